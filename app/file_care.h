@@ -1,0 +1,87 @@
+// Files written with care and read whole, for the notes file and the
+// recovery copy: owned handles, checked writes, a flush before the rename that
+// puts a new file in place, and what a file held when it was read.
+//
+// Plain system calls on wide paths and malloc'd buffers, no run-time strings
+// or error numbers: the recovery copy is written from a thread of its own.
+// Every operation answers 0 or the system's error.
+#pragma once
+
+#include <windows.h>
+
+#include <stdint.h>
+
+// An owned system file handle, closed once.
+struct file_handle {
+    HANDLE handle = INVALID_HANDLE_VALUE;  // owned
+    file_handle() = default;
+    file_handle(const file_handle&) = delete;
+    file_handle& operator=(const file_handle&) = delete;
+    ~file_handle() { close(); }
+    bool open() const { return handle != INVALID_HANDLE_VALUE; }
+    // 0, or the error of CloseHandle (which may report a write that failed
+    // late); safe twice.
+    DWORD close();
+};
+
+// Bytes gathered in one growing buffer; no exceptions: an append that finds
+// no memory says so.  The system's conversions take lengths as int, so more
+// than GATHER_LIMIT bytes count as memory running out.
+const uint64_t GATHER_LIMIT = 0x7FFFFFFF;
+
+struct gathered_bytes {
+    char* data = nullptr;  // owned, malloc'd
+    uint32_t size = 0;
+    uint32_t capacity = 0;
+    gathered_bytes() = default;
+    gathered_bytes(const gathered_bytes&) = delete;
+    gathered_bytes& operator=(const gathered_bytes&) = delete;
+    ~gathered_bytes() { release(); }
+    void release();
+    bool append(const char* bytes, uint32_t n);
+};
+
+// 64-bit FNV-1a, continued from `hash` (FNV_START for a new one).
+const uint64_t FNV_START = 14695981039346656037ull;
+uint64_t hash_bytes(const void* bytes, size_t length, uint64_t hash = FNV_START);
+
+// What a file held when it was read: no file, a file that could not be read,
+// or its length and the hash of its bytes.  Two reads are the same file when
+// they agree in all of it; time stamps are not looked at, so two writes
+// within one tick of the clock are still told apart.
+struct file_state {
+    bool exists;  // false: no file of that name
+    bool known;   // exists, and its bytes were read: length and hash hold
+    uint64_t length;
+    uint64_t hash;
+};
+bool same_file_state(const file_state& a, const file_state& b);
+
+// Reads the file at `path` whole (sharing it with readers only, so that no
+// writer changes it meanwhile).  With `bytes`, its bytes are kept there too.
+// A file that cannot be read is known = false; its error is in *error.
+file_state read_file_state(const wchar_t* path, gathered_bytes* bytes, DWORD* error);
+
+// Writes all bytes; 0 or the system's error.  A disk that takes part of a
+// write reports the rest as full.
+DWORD write_all(HANDLE file, const void* bytes, uint32_t length);
+
+// One piece of a file's contents.
+struct byte_run {
+    const void* bytes;
+    uint32_t length;
+};
+
+// Puts a file of the given pieces at `target` in one rename: `file` (a new
+// file opened for writing at `temporary`) gets every piece with checked
+// writes, is flushed to disk and closed; only then is it renamed onto the
+// target.  Any failure leaves the target as it was and removes the
+// temporary file.
+DWORD write_then_rename(file_handle* file, const wchar_t* temporary, const wchar_t* target,
+                        const byte_run* runs, uint32_t count);
+
+// Renames source onto target, replacing it.  While another process renames
+// its file onto the same target, the target is open for that rename and a
+// second rename is refused (access denied or a sharing violation): such a
+// refusal is tried again for a moment.
+DWORD rename_onto(const wchar_t* source, const wchar_t* target);
