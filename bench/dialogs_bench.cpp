@@ -133,7 +133,7 @@ int main()
         g_idle.cpu_start = process_cpu_seconds();
         g_idle.wall_start = seconds_now();
         show_dialog_modal(dialog, idle_callback, nullptr);
-        printf("idle modal run (the loop polls every millisecond): %.2f s of processor time in %.2f s (%.1f%% of one processor)\n",
+        printf("idle modal run, no owner (the loop waits for its next message): %.2f s of processor time in %.2f s (%.1f%% of one processor)\n",
                g_idle.cpu, g_idle.wall, 100 * g_idle.cpu / g_idle.wall);
 
         // Lookups in a registry of 1000 records (plain windows registered

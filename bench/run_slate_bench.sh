@@ -2,8 +2,8 @@
 # The slate's start-up benchmark: time from start until the slate shows its
 # notes, for notes files of 10 KB, 1 MB and 10 MB, beside Wine's own notepad
 # opening the same files and a floor program that reads the file in one call
-# into a box like the slate's; then the slate's CPU time over 10 idle seconds
-# and its resident memory beside notepad's.  Prints a table; asserts nothing.
+# into a box like the slate's; then the CPU time over the same 10 idle seconds
+# and the resident memory of a slate left untouched, one typed into, and notepad.  Prints a table; asserts nothing.
 #   bench/run_slate_bench.sh [BUILD_FOLDER]      (default: the build of the architecture chosen)
 #   TEST_ARCH=x86|x64 bench/run_slate_bench.sh   (the 32-bit build where the host runs it, else
 #                                                the 64-bit one; TEST_ARCH chooses)
@@ -121,36 +121,49 @@ for size_case in 10K:10240 1M:1048576 10M:10485760; do
 done
 echo "goal: slate no later than notepad at 10K and 1M, within 1.1x of the floor at every size"
 
-# Idle cost: started from the shell, so the Unix process is the Windows one.
-idle() {  # idle NAME FOLDER COMMAND...
-  local name=$1 window=$2
-  shift 2
+# Idle cost, over the same seconds for all: a slate left untouched, a slate
+# that was typed into (and has written its recovery copy), and notepad, each
+# beside its own notes.  Started from the shell, so the Unix process is the
+# Windows one and its CPU time is the kernel's.
+start_idle() {  # start_idle COMMAND...: the process id, once its window shows
   "$WINELOADER" "$@" >/dev/null 2>&1 &
   local pid=$!
   wine_pids+=("$pid")
   for _ in $(seq 1 600); do
-    xdotool search --pid "$pid" --onlyvisible >/dev/null 2>&1 && break
-    xdotool search --name "$window" >/dev/null 2>&1 && break
+    xdotool search --all --pid "$pid" --onlyvisible >/dev/null 2>&1 && break
     sleep 0.1
   done
-  sleep 3  # loading and first painting done
-  local tick before after rss
-  tick=$(getconf CLK_TCK)
-  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  sleep 10
-  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
-  printf '%-26s %14s %14s\n' "$name" "$(awk -v t=$((after - before)) -v h="$tick" 'BEGIN {printf "%.0f", 1000 * t / h}')" "$((rss / 1024))"
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  echo "$pid"
 }
-printf '\nIdle for 10 s after loading\n'
-printf '%-26s %14s %14s\n' program "CPU ms / 10 s" "resident MiB"
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+printf '\nIdle for 10 s, side by side (after loading; the typed slate after its copy is written)\n'
+printf '%-30s %14s %14s\n' program "CPU ms / 10 s" "resident MiB"
 for label in 10K 1M; do
   folder="$work/slate_$label"
-  idle "slate, $label notes" '^Veslinn$' "$folder/veslinn.exe"
-  idle "notepad, $label notes" 'veslinn.txt' notepad.exe "$(windows_path "$folder/veslinn.txt")"
+  typed="$work/typed_$label"
+  mkdir -p "$typed"
+  cp "$folder/veslinn.exe" "$folder/veslinn.txt" "$typed/"
+  names=("slate, $label notes" "slate typed into, $label notes" "notepad, $label notes")
+  pids=("$(start_idle "$folder/veslinn.exe")" "$(start_idle "$typed/veslinn.exe")")
+  pids+=("$(start_idle notepad.exe "$(windows_path "$folder/veslinn.txt")")")
+  xwindow=$(xdotool search --all --pid "${pids[1]}" --onlyvisible | head -1)
+  xdotool windowfocus --sync "$xwindow" type "typed while the others idle"
+  sleep 4  # loading, first painting and the copy's last tick done
+  tick=$(getconf CLK_TCK)
+  before=() after=()
+  for pid in "${pids[@]}"; do before+=("$(cpu_ticks "$pid")"); done
+  sleep 10
+  for pid in "${pids[@]}"; do after+=("$(cpu_ticks "$pid")"); done
+  for i in 0 1 2; do
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/${pids[$i]}/status")
+    printf '%-30s %14s %14s\n' "${names[$i]}" \
+      "$(awk -v t=$((after[i] - before[i])) -v h="$tick" 'BEGIN {printf "%.0f", 1000 * t / h}')" \
+      "$((rss / 1024))"
+    kill "${pids[$i]}" 2>/dev/null || true
+    wait "${pids[$i]}" 2>/dev/null || true
+  done
 done
+echo "goal: each slate no more than notepad + 10 ms per 10 s"
 fi
 
 # Typing into a slate that holds 1 MB, then 5 MB: the longest wait for the

@@ -23,11 +23,17 @@ const DWORD SLATE_STYLE = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION |
 static_assert(SLATE_STYLE == 0x94C200D4u, "the slate's documented style word");
 
 // The notes box: multi-line, centred lines, Enter starts a new line, no
-// scroll bar and no automatic scrolling; the first tab stop, so that keys go
-// to the notes from the start and Tab comes back to them from the buttons.
-const DWORD NOTES_BOX_STYLE =
-    WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_WANTRETURN | ES_MULTILINE | ES_CENTER;
-static_assert(NOTES_BOX_STYLE == 0x50011005u, "the notes box's style word, with its tab stop");
+// scroll bar; the first tab stop, so that keys go to the notes from the start
+// and Tab comes back to them from the buttons.  It scrolls with the caret: an
+// edit box without ES_AUTOVSCROLL refuses every key once its text has more
+// lines than it shows, so notes longer than the box would take no typing.
+const DWORD NOTES_BOX_STYLE = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_WANTRETURN | ES_MULTILINE |
+                              ES_CENTER | ES_AUTOVSCROLL;
+static_assert(NOTES_BOX_STYLE == 0x50011045u, "the notes box's style word, scrolling with the caret");
+
+// EM_SETLIMITTEXT's word for "as much text as memory allows": an edit box
+// otherwise stops taking keys at 32,767 characters (Wine: 30,000).
+const WPARAM NO_TEXT_LIMIT = 0;
 
 // Style 0 gives a button the row's own default style.
 const DWORD ROW_DEFAULT_STYLE = 0;
@@ -118,7 +124,9 @@ int32_t show_slate(HWND parent)
     add_control(ROW_EDIT, slate, ID_NOTES_BOX, nullptr, 6, 6, 990, 650, NOTES_BOX_STYLE,
                 WS_EX_CLIENTEDGE, nullptr);
     set_control_color(slate, ID_NOTES_BOX, WHITE, make_color(0, 64, 0));  // on dark green
-    wrap_notes_box(control_handle(slate, ID_NOTES_BOX));
+    HWND box = control_handle(slate, ID_NOTES_BOX);
+    SendMessageW(box, EM_SETLIMITTEXT, NO_TEXT_LIMIT, 0);
+    wrap_notes_box(box);
 
     push_empty();
     push_wide_literal(L"Borrar");

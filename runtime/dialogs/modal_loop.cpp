@@ -1,8 +1,10 @@
 // The modal message loop, dialog end, and the single message step for code
 // that waits without a loop of its own.
 //
-// The loop polls: with an empty queue it sleeps one millisecond and looks
-// again, so it stays responsive without blocking in the window system.
+// With an empty queue the loop waits in the window system for the next
+// message, so an idle dialog costs nothing.  Only where an owner takes idle
+// messages does it poll instead: WM_ENTERIDLE, a millisecond's sleep, and a
+// look again, so that the owner's idle work goes on as it always has.
 #include "runtime/dialogs/dialogs.h"
 
 namespace {
@@ -79,9 +81,14 @@ void show_dialog_modal(HWND dialog, dialog_callback callback, int32_t* result_re
             // message that never comes.
             if (!IsWindow(dialog))
                 break;
-            if (idle_messages && owner)
+            if (idle_messages && owner) {
                 SendMessageW(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, reinterpret_cast<LPARAM>(dialog));
-            Sleep(IDLE_SLEEP_MILLISECONDS);
+                Sleep(IDLE_SLEEP_MILLISECONDS);
+            } else {
+                // Sent messages, timers and paints wake the wait too; input
+                // already seen but not taken does so as well.
+                MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            }
             continue;
         }
         if (IsWindow(dialog) && dialog_takes_message(dialog, &message)) {

@@ -718,23 +718,24 @@ HWND focus_of(const slate_process& slate)
     return info.hwndFocus;
 }
 
-bool wait_for_focus(const slate_process& slate, int id, unsigned timeout_ms)
+bool wait_until(const std::function<bool()>& done, unsigned timeout_ms)
 {
-    HWND control = slate_control(slate, id);
     for (DWORD start = GetTickCount(); GetTickCount() - start < timeout_ms; Sleep(10)) {
-        if (control && focus_of(slate) == control)
+        if (done())
             return true;
     }
     return false;
 }
 
+bool wait_for_focus(const slate_process& slate, int id, unsigned timeout_ms)
+{
+    HWND control = slate_control(slate, id);
+    return wait_until([&] { return control && focus_of(slate) == control; }, timeout_ms);
+}
+
 bool wait_for_box(const slate_process& slate, const std::string& bytes, unsigned timeout_ms)
 {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < timeout_ms; Sleep(10)) {
-        if (box_text(slate) == bytes)
-            return true;
-    }
-    return false;
+    return wait_until([&] { return box_text(slate) == bytes; }, timeout_ms);
 }
 
 namespace {
@@ -753,18 +754,24 @@ std::string unix_folder_of(const wchar_t* variable)
 
 }  // namespace
 
-bool press_x_keys(const slate_process& slate, const std::vector<std::string>& arguments)
+std::string x_window_word(const slate_process& slate)
 {
     // Wine keeps the X window of a top-level window in this property.
     HANDLE x_window = GetPropW(slate.window, L"__wine_x11_whole_window");
-    if (!x_window)
+    return x_window ? std::to_string(reinterpret_cast<uintptr_t>(x_window)) : std::string();
+}
+
+bool press_x_keys(const slate_process& slate, const std::vector<std::string>& arguments)
+{
+    const std::string x_window = x_window_word(slate);
+    if (x_window.empty())
         return false;
     // Wine starts Unix programs as it starts Windows ones, by Windows rules:
     // each word is quoted, and the shell's own syntax stays in the script.
     // It gives back no process to wait for (a null process handle), so the
     // caller waits for what the keys do.
     std::wstring command = L"/bin/sh \"" + widen(X_KEYS_SCRIPT) + L"\" " +
-                           std::to_wstring(reinterpret_cast<uintptr_t>(x_window));
+                           widen(x_window);
     for (const std::string& word : arguments)
         command += L" \"" + widen(word) + L"\"";
     PROCESS_INFORMATION shell = {};

@@ -10,6 +10,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +235,8 @@ std::string exe_and_notes();
 
 // The control that has the slate's keyboard focus, or null.
 HWND focus_of(const slate_process& slate);
+// Polls until `done` answers true; false when it never did within the time.
+bool wait_until(const std::function<bool()>& done, unsigned timeout_ms = 5000);
 // Waits until the control `id` has the slate's keyboard focus.
 bool wait_for_focus(const slate_process& slate, int id, unsigned timeout_ms = 5000);
 // Waits until the box holds exactly these bytes (ANSI code page).
@@ -246,6 +249,10 @@ bool wait_for_box(const slate_process& slate, const std::string& bytes, unsigned
 // the caller waits for what the keys do.  Tests that use it need the X focus
 // to themselves.
 bool press_x_keys(const slate_process& slate, const std::vector<std::string>& arguments);
+
+// The slate's X window as xdotool names it (a number), or "" where Wine
+// gives none; for xdotool words that name the window, such as mousemove's.
+std::string x_window_word(const slate_process& slate);
 
 // The Recycle Bin of the test run: Wine's is the XDG trash, which the build
 // puts under XDG_DATA_HOME.  The bytes of the notes file recycled from

@@ -95,7 +95,7 @@ TEST(SlateLayout, test_controls)
     OPEN_SITE(site);
     HWND window = site.run.slate.window;
     const control_case cases[] = {
-        {BOX_ID, "EDIT", "", 6, 6, 990, 650, 0x50011005, WS_EX_CLIENTEDGE},
+        {BOX_ID, "EDIT", "", 6, 6, 990, 650, 0x50011045, WS_EX_CLIENTEDGE},
         {CLEAR_ID, "BUTTON", "Borrar", 8, 660, 56, 24, 0x50010000, 0},
         {LEAVE_ID, "BUTTON", "Salir", 206, 660, 56, 24, 0x50010000, 0},
     };

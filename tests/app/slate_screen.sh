@@ -175,9 +175,9 @@ expected=$(printf "${notes}hola\r\nmundo!\r\n" | od -An -c | tr -s ' \n' ' ')
 check "notes after typing, Esc, typing and Salir (Esc ends nothing)" "$saved" "$expected"
 check "files beside the slate" "$(ls -A "$folder" | tr '\n' ' ')" "veslinn.exe veslinn.txt "
 
-# --- A full box takes no typing: the slate has neither scroll bar nor
-# automatic scrolling, so once its text has more lines than it shows, keys
-# are refused (Windows and Wine alike) and the notes stay as they were.
+# --- A full box takes typing: the box scrolls with the caret, so notes with
+# more lines than it shows still take keys.  A click in the box, Ctrl+End,
+# and the keys land after the notes.
 full=''
 for i in $(seq 1 40); do full="${full}line $i of a full slate\r\n"; done
 printf "$full" > "$folder/veslinn.txt"
@@ -187,13 +187,14 @@ if ! start_slate; then
 else
   focus_slate
   xdotool mousemove $((bx + 495)) $((by + 600)) click 1
+  xdotool key --clearmodifiers ctrl+End
   xdotool type --delay 30 'zz'
   xdotool key Return
   xdotool mousemove $((cx + 234)) $((cy + 672)) click 1
   wait_slate
   check "exit code after Salir with a full box" "$code" "0"
-  check "a full box took no typing (md5 of the notes)" \
-        "$(md5sum < "$folder/veslinn.txt" | cut -c1-32)" "$(printf "$full" | md5sum | cut -c1-32)"
+  check "a full box took the typing after its notes (md5 of the notes)" \
+        "$(md5sum < "$folder/veslinn.txt" | cut -c1-32)" "$(printf "${full}zz\r\n" | md5sum | cut -c1-32)"
 fi
 
 if [ "$failures" -ne 0 ]; then
