@@ -38,7 +38,7 @@ if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
   "$WINESERVER" -w
 fi
 start_display
-trap 'stop_display; "$WINESERVER" -k 2>/dev/null || true' EXIT
+trap '"$WINESERVER" -k 2>/dev/null || true; stop_display' EXIT
 "$WINELOADER" "$exe" &
 slate_pid=$!
 window=
