@@ -2,12 +2,6 @@
 #include "app/notes/owned_handle.h"
 
 template <handle_none_kind NONE>
-HANDLE owned_handle_of<NONE>::none()
-{
-    return NONE == NONE_IS_NULL ? nullptr : INVALID_HANDLE_VALUE;
-}
-
-template <handle_none_kind NONE>
 DWORD owned_handle_of<NONE>::close()
 {
     DWORD error = 0;

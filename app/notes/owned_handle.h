@@ -15,7 +15,7 @@ struct owned_handle_of {
     owned_handle_of& operator=(const owned_handle_of&) = delete;
     ~owned_handle_of() { close(); }
 
-    static HANDLE none();
+    static HANDLE none() { return NONE == NONE_IS_NULL ? nullptr : INVALID_HANDLE_VALUE; }
     HANDLE get() const { return value; }
     bool held() const { return value != none(); }
     // Closes the handle held, if any: 0, or the error of CloseHandle (which

@@ -304,7 +304,8 @@ TEST(SlateNonRoot, test_typing_in_a_read_only_folder_shows_nothing)
 // put between, and the text would no longer stand whole in the notes.
 std::wstring campaign_text(int round, int step, int lines)
 {
-    const std::wstring name = L"round " + std::to_wstring(round) + L" step " + std::to_wstring(step);
+    const std::wstring name =
+        L"round " + std::to_wstring(round) + L" step " + std::to_wstring(step);
     std::wstring text = name;
     for (int line = 0; line < lines; ++line)
         text += L"\r\n" + name + L" line " + std::to_wstring(line) + L" of a note typed in a hurry";
