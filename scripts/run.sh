@@ -25,8 +25,20 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exit $status
 fi
 
+# The screenshot shows the slate as a user sees it, frame and caption too.
+# The virtual display has no window manager, so Wine is told that none
+# handles its windows: it then draws their frames and captions itself, as
+# Windows does.  That setting lives in a Wine prefix of the run's own, made
+# once; the tests' prefix and display stay as they are.
+export WINEPREFIX="$build/screenshot-wineprefix"
+if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  echo "making the screenshot's Wine prefix $WINEPREFIX (once)"
+  env -u DISPLAY sh "$repo/scripts/make_wine_prefix.sh"
+  env -u DISPLAY "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  "$WINESERVER" -w
+fi
 start_display
-trap 'stop_display; "$WINESERVER" -k 2>/dev/null || true' EXIT
+trap '"$WINESERVER" -k 2>/dev/null || true; stop_display' EXIT
 "$WINELOADER" "$exe" &
 slate_pid=$!
 window=
@@ -43,8 +55,12 @@ fi
 sleep 1
 import -window root "$build/slate.png"
 echo "screenshot: $build/slate.png"
-# "Salir" sits at 206,660 (56 x 24) in the slate's client area.
-xdotool mousemove --window "$window" 234 672 click 1
+# "Salir" sits at 206,660 (56 x 24) in the slate's client area of 1000 x 700,
+# which lies in the X window below the caption, inside a frame as wide on
+# every side.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+border=$(((WIDTH - 1000) / 2))
+xdotool mousemove --window "$window" $((border + 234)) $((HEIGHT - border - 700 + 672)) click 1
 status=0
 wait "$slate_pid" || status=$?
 echo "veslinn exit code: $status"

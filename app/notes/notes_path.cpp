@@ -18,9 +18,6 @@ const uint32_t NOTES_NAME_UNITS = sizeof NOTES_NAME / sizeof NOTES_NAME[0] - 1;
 
 const wchar_t LOCK_NAME[] = L"veslinn.lck";
 
-// Windows paths are at most 32,767 units long.
-const DWORD MODULE_PATH_UNITS = 32768;
-
 }  // namespace
 
 // Fills notes_path with the executable's folder, found by the last backslash
@@ -36,12 +33,12 @@ void form_notes_path()
     notes_path_state.valid = false;
     notes_path_state.error = ERROR_NOT_ENOUGH_MEMORY;
 
-    owned_string executable(alloc_wide_string(MODULE_PATH_UNITS));
+    owned_string executable(alloc_wide_string(LONGEST_PATH_UNITS));
     if (!executable.value)
         return;
     wchar_t* units = const_cast<wchar_t*>(wide_text(executable.value));
-    DWORD length = GetModuleFileNameW(GetModuleHandleW(nullptr), units, MODULE_PATH_UNITS);
-    if (length == 0 || length >= MODULE_PATH_UNITS) {
+    DWORD length = GetModuleFileNameW(GetModuleHandleW(nullptr), units, LONGEST_PATH_UNITS);
+    if (length == 0 || length >= LONGEST_PATH_UNITS) {
         // A result that fills the buffer was cut.
         notes_path_state.error = length == 0 ? GetLastError() : ERROR_FILENAME_EXCED_RANGE;
         return;

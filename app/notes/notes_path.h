@@ -11,6 +11,10 @@
 
 #include "runtime/core/core.h"
 
+// Windows paths are at most 32,767 units long: a buffer of this many units
+// holds any path with its final zero.
+const DWORD LONGEST_PATH_UNITS = 32768;
+
 // Owned wide string: the executable's folder, ending in a backslash; set when
 // the slate opens and released at exit through the program's release list.
 extern string_handle notes_path;

@@ -5,12 +5,19 @@
 // the empty text.
 notes_record notes = {NOTES_CODE_PAGE, false, false, 0, 0, {}, true};
 string_handle notes_base;
+uint32_t notes_base_generation;
 
 void set_notes_base(const wchar_t* units, uint32_t count)
 {
-    release_string(notes_base);
-    notes_base = copy_wide_string(units, count);
+    adopt_notes_base(copy_wide_string(units, count));
     notes.base_known = count == 0 || notes_base != 0;
+}
+
+void adopt_notes_base(string_handle base)
+{
+    release_string(notes_base);
+    notes_base = base;
+    ++notes_base_generation;
 }
 
 void mark_unchanged(notes_record* record, const wchar_t* units, uint32_t count)

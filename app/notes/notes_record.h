@@ -40,11 +40,16 @@ extern notes_record notes;
 // The base of the merge: the box's text right after the load, or what the
 // last save wrote, or nothing when the slate started without a notes file
 // or after "Borrar".  Owned wide string (0 for an empty text), set only on
-// the slate's thread.
+// the slate's thread; released at exit through the program's release list.
 extern string_handle notes_base;
 // Sets the base to a copy of the units; without the memory for it the base
 // is not known.
 void set_notes_base(const wchar_t* units, uint32_t count);
+// Sets the base to an owned wide string, taken over (0 for an empty text).
+void adopt_notes_base(string_handle base);
+// Counts the changes of notes_base: whoever keeps something made from the
+// base (the recovery copy keeps it encoded) makes it again when this moved.
+extern uint32_t notes_base_generation;
 
 // 64-bit hash of wide text, for telling an unchanged box.
 inline uint64_t hash_units(const wchar_t* units, uint32_t count)

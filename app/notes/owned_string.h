@@ -11,4 +11,10 @@ struct owned_string {
     owned_string(const owned_string&) = delete;
     owned_string& operator=(const owned_string&) = delete;
     ~owned_string() { release_string(value); }
+    // Releases the string held and holds `h` from now on.
+    void reset(string_handle h = 0)
+    {
+        release_string(value);
+        value = h;
+    }
 };

@@ -5,7 +5,6 @@
 #include <string.h>
 
 #include "app/notes/notes_text.h"
-#include "app/recovery/copy_writer.h"
 
 namespace {
 
@@ -29,29 +28,61 @@ bool utf8_of(const wchar_t* text, uint32_t units, char** bytes, uint32_t* length
 
 }  // namespace
 
-DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target, const copy_job& job,
-                      uint32_t* written_bytes)
+encoded_base* encode_base(const wchar_t* units, uint32_t count)
+{
+    encoded_base* base = static_cast<encoded_base*>(malloc(sizeof(encoded_base)));
+    if (!base)
+        return nullptr;
+    *base = {1, nullptr, 0, 0};
+    if (count > 0 && !utf8_of(units, count, &base->utf8, &base->bytes)) {
+        free(base);
+        return nullptr;
+    }
+    base->hash = hash_bytes(base->utf8, base->bytes);
+    return base;
+}
+
+encoded_base* hold_base(encoded_base* base)
+{
+    InterlockedIncrement(&base->holders);
+    return base;
+}
+
+void let_go_base(encoded_base* base)
+{
+    if (base && InterlockedDecrement(&base->holders) == 0) {
+        free(base->utf8);
+        free(base);
+    }
+}
+
+void release_content(copy_content* content)
+{
+    free(content->text);
+    let_go_base(content->base);
+    *content = {};
+}
+
+DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target,
+                      const copy_content& content, uint32_t* written_bytes)
 {
     char* utf8 = nullptr;
-    char* base = nullptr;
-    uint32_t length = 0, base_length = 0;
-    const bool with_base = job.record.base_known;
-    if (!utf8_of(job.text, job.units, &utf8, &length) ||
-        (with_base && job.base_units > 0 && !utf8_of(job.base, job.base_units, &base, &base_length))) {
-        free(utf8);
+    uint32_t length = 0;
+    if (!utf8_of(content.text, content.units, &utf8, &length))
         return ERROR_NOT_ENOUGH_MEMORY;
-    }
+    const encoded_base none = {};
+    const encoded_base& base = content.base ? *content.base : none;
     copy_header header = {};
     memcpy(header.magic, COPY_MAGIC, sizeof header.magic);
-    header.notes = store_record(job.record);
-    header.pieces = with_base ? 2 : 1;
+    header.notes = content.notes;
+    header.pieces = content.base ? 2 : 1;
     copy_piece piece = {COPY_PIECE_BOX_TEXT, length, hash_bytes(utf8, length)};
-    copy_piece base_piece = {COPY_PIECE_BASE_TEXT, base_length, hash_bytes(base, base_length)};
+    copy_piece base_piece = {COPY_PIECE_BASE_TEXT, base.bytes, base.hash};
     const byte_run runs[] = {{&header, sizeof header},
                              {&piece, sizeof piece},
                              {utf8, length},
                              {&base_piece, sizeof base_piece},
-                             {base, base_length}};
+                             {base.utf8, base.bytes}};
     DWORD error = 0;
     file_handle file;
     file.handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -59,10 +90,9 @@ DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target, const cop
     if (!file.open())
         error = GetLastError();
     else
-        error = write_then_rename(&file, temporary, target, runs, with_base ? 5 : 3);
+        error = write_then_rename(&file, temporary, target, runs, content.base ? 5 : 3);
     free(utf8);
-    free(base);
-    *written_bytes = length + base_length;
+    *written_bytes = length + base.bytes;
     return error;
 }
 

@@ -45,13 +45,34 @@ enum : uint32_t {
     COPY_PIECE_BASE_TEXT = 2,  // the base of the merge, UTF-8, maybe empty
 };
 
-struct copy_job;
+// The base of the merge as a copy keeps it: UTF-8 and the hash of its
+// bytes.  Made once per base on the slate's thread, then only read, by that
+// thread and the copy's: each holder lets it go, and the last one frees it.
+struct encoded_base {
+    volatile LONG holders;  // the holders left; the last one frees it
+    char* utf8;             // owned, malloc'd; null for an empty base
+    uint32_t bytes;
+    uint64_t hash;          // hash_bytes of the bytes
+};
+// Encodes the wide base, held once by the caller; null when memory ran out.
+encoded_base* encode_base(const wchar_t* units, uint32_t count);
+encoded_base* hold_base(encoded_base* base);  // one more holder; returns base
+void let_go_base(encoded_base* base);         // null is let go as nothing
 
-// Writes a copy of the job's text (not empty), its record and its base at
-// `target`, through `temporary` and one rename.  0, or the system's error;
-// *written_bytes gets the length of the pieces, which paces the next copy.
-DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target, const copy_job& job,
-                      uint32_t* written_bytes);
+// What one copy holds, as the slate's thread took it.
+struct copy_content {
+    wchar_t* text;        // owned, malloc'd; null: nothing to keep, no copy
+    uint32_t units;
+    stored_record notes;  // what the slate knew of the notes file
+    encoded_base* base;   // held; null where the slate knows no base
+};
+void release_content(copy_content* content);
+
+// Writes a copy of the content (its text not empty) at `target`, through
+// `temporary` and one rename.  0, or the system's error; *written_bytes gets
+// the length of the pieces, which paces the next copy.
+DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target,
+                      const copy_content& content, uint32_t* written_bytes);
 
 // A copy read back whole and checked: the record it keeps and its text.
 struct read_copy {

@@ -18,9 +18,6 @@ const uint32_t HALF_BITS = 32;
 // started together seldom try the same ones.
 const uint32_t PROCESS_ID_STEP = 4;  // process ids are multiples of four
 
-// Windows paths are at most 32,767 units long.
-const DWORD LONGEST_PATH_UNITS = 32768;
-
 // The hash of the notes folder as the file system names it: short (8.3)
 // names made long and letters made capital, as the file system compares
 // them, so that every spelling of one folder gives one hash.  Made once.
@@ -49,21 +46,19 @@ uint64_t folder_hash()
 }
 
 // Takes the mutex of a number: true when nobody held it, and then this
-// process does (in *claim, owned by the caller).
-bool claim_number(uint32_t number, HANDLE* claim)
+// process does (in *claim).
+bool claim_number(uint32_t number, owned_handle* claim)
 {
     uint64_t folder = folder_hash();
     wchar_t name[CLAIM_NAME_UNITS];
     wsprintfW(name, CLAIM_NAME_FORMAT, static_cast<unsigned long>(folder >> HALF_BITS),
               static_cast<unsigned long>(folder & 0xFFFFFFFFu), number % NUMBERED_NAME_SPACE);
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, name);
-    if (!mutex)
+    owned_handle mutex(CreateMutexW(nullptr, FALSE, name));
+    if (!mutex.held())
         return false;  // held by a slate of another user: not ours to take
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mutex);
+    if (GetLastError() == ERROR_ALREADY_EXISTS)
         return false;
-    }
-    *claim = mutex;
+    claim->reset(mutex.release());
     return true;
 }
 
@@ -72,47 +67,43 @@ struct newest_copy {
     bool any = false;
     FILETIME written = {};
     uint32_t number = 0;
-    HANDLE claim = nullptr;  // owned: the mutex of `number`, while `any`
+    owned_handle claim;      // owned: the mutex of `number`, while `any`
     read_copy* copy;         // the caller's, filled for the newest
 };
 
 void consider_copy(uint32_t number, const WIN32_FIND_DATAW& found, void* context)
 {
     newest_copy* newest = static_cast<newest_copy*>(context);
-    HANDLE claim = nullptr;
+    owned_handle claim;
     if ((newest->any && CompareFileTime(&found.ftLastWriteTime, &newest->written) <= 0) ||
         !claim_number(number, &claim))
         return;
     owned_string path(numbered_file_path(NUMBERED_RECOVERY_COPY, number));
     read_copy copy;
-    if (!path.value || !read_copy_file(wide_text(path.value), &copy)) {
-        CloseHandle(claim);
+    if (!path.value || !read_copy_file(wide_text(path.value), &copy))
         return;
-    }
-    if (newest->any)
-        CloseHandle(newest->claim);
     newest->any = true;
     newest->written = found.ftLastWriteTime;
     newest->number = number;
-    newest->claim = claim;
+    newest->claim.reset(claim.release());
     hand_over_copy(&copy, newest->copy);
 }
 
 }  // namespace
 
-bool take_newest_gone_copy(uint32_t* number, HANDLE* claim, read_copy* copy)
+bool take_newest_gone_copy(uint32_t* number, owned_handle* claim, read_copy* copy)
 {
     newest_copy newest;
     newest.copy = copy;
     walk_numbered_files(NUMBERED_RECOVERY_COPY, consider_copy, &newest);
     if (newest.any) {
         *number = newest.number;
-        *claim = newest.claim;
+        claim->reset(newest.claim.release());
     }
     return newest.any;
 }
 
-bool take_free_number(uint32_t* number, HANDLE* claim)
+bool take_free_number(uint32_t* number, owned_handle* claim)
 {
     uint32_t start = GetCurrentProcessId() / PROCESS_ID_STEP;
     for (uint32_t i = 0; i < NUMBERED_NAME_SPACE; ++i) {
@@ -132,13 +123,12 @@ void remove_gone_temporaries()
     walk_numbered_files(
         NUMBERED_RECOVERY_TEMPORARY,
         [](uint32_t number, const WIN32_FIND_DATAW&, void*) {
-            HANDLE claim = nullptr;
+            owned_handle claim;
             if (!claim_number(number, &claim))
                 return;
             owned_string path(numbered_file_path(NUMBERED_RECOVERY_TEMPORARY, number));
             if (path.value)
                 DeleteFileW(wide_text(path.value));
-            CloseHandle(claim);
         },
         nullptr);
 }

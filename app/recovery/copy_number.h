@@ -13,17 +13,18 @@
 
 #include <stdint.h>
 
+#include "app/notes/owned_handle.h"
 #include "app/recovery/copy_format.h"
 
 // The newest readable copy whose slate is gone: its number, held from now
-// on in *claim (an owned mutex handle), and the copy read and checked.
+// on in *claim (the mutex, owned by the caller), and the copy read and checked.
 // False when there is none.  Copies of other gone slates stay for later
 // starts.
-bool take_newest_gone_copy(uint32_t* number, HANDLE* claim, read_copy* copy);
+bool take_newest_gone_copy(uint32_t* number, owned_handle* claim, read_copy* copy);
 
 // A number of this slate's own: one nobody holds, without a copy left by a
 // gone slate; held from now on in *claim.  False when there is none.
-bool take_free_number(uint32_t* number, HANDLE* claim);
+bool take_free_number(uint32_t* number, owned_handle* claim);
 
 // Removes the half-written copies of slates that are gone.
 void remove_gone_temporaries();

@@ -1,10 +1,6 @@
 // The recovery copy's writing thread.
 #include "app/recovery/copy_writer.h"
 
-#include <stdlib.h>
-
-#include "app/recovery/copy_format.h"
-
 namespace {
 
 // The longest the slate's thread waits for the writing thread: a copy of a
@@ -13,13 +9,12 @@ namespace {
 const DWORD WRITER_WAIT_MS = 2000;
 
 // Carries a job out on the calling thread: the copy is written, or removed
-// when there is nothing to keep (an empty box, or the text the notes file
-// holds).  The text bytes written, or 0.  A copy that cannot be written is
-// not reported: the copy on disk stays as it was, and the save says what
-// matters when it fails too.
-uint32_t carry_out(const copy_writer& writer, const copy_job& job)
+// for a job without a text.  The text bytes written, or 0.  A copy that
+// cannot be written is not reported: the copy on disk stays as it was, and
+// the save says what matters when it fails too.
+uint32_t carry_out(const copy_writer& writer, const copy_content& job)
 {
-    if (!job.text || is_unchanged(job.record, job.text, job.units)) {
+    if (!job.text) {
         DeleteFileW(writer.copy_path);
         DeleteFileW(writer.temporary_path);
         return 0;
@@ -43,8 +38,8 @@ DWORD WINAPI run_writer(void* data)
     copy_writer* writer = static_cast<copy_writer*>(data);
     for (;;) {
         // The writing thread's own wait: it has nothing to do until woken.
-        WaitForSingleObject(writer->wake, INFINITE);
-        copy_job job = {};
+        WaitForSingleObject(writer->wake.get(), INFINITE);
+        copy_content job = {};
         {
             locked hold(&writer->lock);
             if (!writer->has_pending) {
@@ -57,14 +52,14 @@ DWORD WINAPI run_writer(void* data)
             writer->has_pending = false;
         }
         uint32_t bytes = carry_out(*writer, job);
-        release_job(&job);
+        release_content(&job);
         locked hold(&writer->lock);
         if (bytes)
             writer->last_text_bytes = bytes;
         if (!writer->has_pending)
-            SetEvent(writer->idle);
+            SetEvent(writer->idle.get());
         if (writer->stopping)
-            SetEvent(writer->wake);  // the stop may have come while this job was written
+            SetEvent(writer->wake.get());  // the stop may have come while this job was written
     }
 }
 
@@ -72,35 +67,20 @@ DWORD WINAPI run_writer(void* data)
 // thread that cannot be started now leaves nothing behind for the next try.
 bool start_writer(copy_writer* writer)
 {
-    if (writer->thread)
+    if (writer->thread.held())
         return true;
     if (writer->stopping)
         return false;
-    if (!writer->wake)
-        writer->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!writer->idle)
-        writer->idle = CreateEventW(nullptr, TRUE, TRUE, nullptr);
-    if (writer->wake && writer->idle)
-        writer->thread = CreateThread(nullptr, 0, run_writer, writer, 0, nullptr);
-    return writer->thread != nullptr;
-}
-
-void close_handle(HANDLE* handle)
-{
-    if (*handle)
-        CloseHandle(*handle);
-    *handle = nullptr;
+    if (!writer->wake.held())
+        writer->wake.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!writer->idle.held())
+        writer->idle.reset(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    if (writer->wake.held() && writer->idle.held())
+        writer->thread.reset(CreateThread(nullptr, 0, run_writer, writer, 0, nullptr));
+    return writer->thread.held();
 }
 
 }  // namespace
-
-void release_job(copy_job* job)
-{
-    free(job->text);
-    free(job->base);
-    job->text = job->base = nullptr;
-    job->units = job->base_units = 0;
-}
 
 copy_writer::copy_writer()
 {
@@ -110,30 +90,33 @@ copy_writer::copy_writer()
 copy_writer::~copy_writer()
 {
     stop_copy_writer(this);
-    if (thread)
-        return;  // still writing at the process's end: it keeps what it uses
-    close_handle(&wake);
-    close_handle(&idle);
-    release_job(&pending);
+    if (thread.held()) {
+        // Still writing at the process's end: it keeps what it uses.
+        thread.release();
+        wake.release();
+        idle.release();
+        return;
+    }
+    release_content(&pending);
     DeleteCriticalSection(&lock);
 }
 
-void give_copy_job(copy_writer* writer, copy_job* job)
+void give_copy_job(copy_writer* writer, copy_content* job)
 {
     if (!start_writer(writer)) {
-        release_job(job);
+        release_content(job);
         return;
     }
     locked hold(&writer->lock);
-    release_job(&writer->pending);
+    release_content(&writer->pending);
     writer->pending = *job;
     *job = {};
     writer->has_pending = true;
-    ResetEvent(writer->idle);
-    SetEvent(writer->wake);
+    ResetEvent(writer->idle.get());
+    SetEvent(writer->wake.get());
 }
 
-bool write_copy_job_now(copy_writer* writer, copy_job* job)
+bool write_copy_job_now(copy_writer* writer, copy_content* job)
 {
     if (start_writer(writer)) {
         give_copy_job(writer, job);
@@ -141,20 +124,21 @@ bool write_copy_job_now(copy_writer* writer, copy_job* job)
     }
     if (!writer->stopping)
         carry_out(*writer, *job);
-    release_job(job);
+    release_content(job);
     return !writer->stopping;
 }
 
 bool settle_copy_writer(copy_writer* writer)
 {
-    return !writer->thread || WaitForSingleObject(writer->idle, WRITER_WAIT_MS) == WAIT_OBJECT_0;
+    return !writer->thread.held() ||
+           WaitForSingleObject(writer->idle.get(), WRITER_WAIT_MS) == WAIT_OBJECT_0;
 }
 
 void stop_copy_writer(copy_writer* writer)
 {
     if (writer->stopping)
         return;
-    if (!writer->thread) {
+    if (!writer->thread.held()) {
         writer->stopping = true;
         return;
     }
@@ -162,11 +146,11 @@ void stop_copy_writer(copy_writer* writer)
     {
         locked hold(&writer->lock);
         writer->stopping = true;
-        SetEvent(writer->wake);
+        SetEvent(writer->wake.get());
     }
-    if (WaitForSingleObject(writer->thread, WRITER_WAIT_MS) != WAIT_OBJECT_0)
+    if (WaitForSingleObject(writer->thread.get(), WRITER_WAIT_MS) != WAIT_OBJECT_0)
         return;
-    close_handle(&writer->thread);
+    writer->thread.close();
 }
 
 uint32_t last_copy_bytes(copy_writer* writer)

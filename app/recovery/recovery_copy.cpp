@@ -1,11 +1,9 @@
 // The recovery copy, as the slate's thread keeps it.
 #include "app/recovery/recovery_copy.h"
 
-#include <stdlib.h>
-#include <string.h>
-
 #include "app/notes/box_text.h"
 #include "app/notes/numbered_files.h"
+#include "app/notes/owned_handle.h"
 #include "app/notes/owned_string.h"
 #include "app/recovery/copy_number.h"
 #include "app/recovery/copy_writer.h"
@@ -28,28 +26,32 @@ struct recovery_state {
     bool active = false;           // a number is held: the slate keeps a copy
     HWND slate = nullptr;          // the slate, whose timer paces the copy
     HWND box = nullptr;            // its notes box, whose text is copied
-    HANDLE claim = nullptr;        // owned: the mutex of the number, held until the process ends
+    owned_handle claim;            // owned: the mutex of the number, held until the process ends
     owned_string copy_path;        // owned wide path of the copy
     owned_string temporary_path;   // owned wide path the copy is written at first
     bool changed = false;          // the box changed since the last copy was taken
     bool timer_running = false;
-    DWORD last_taken = 0;          // GetTickCount when the last copy was taken; 0: none yet
+    bool any_taken = false;        // a copy was taken since the slate opened
+    DWORD last_taken = 0;          // GetTickCount when the last copy was taken, with any_taken
+    // Held: notes_base encoded for the copies, made at the first copy after
+    // each change of the base (notes_base_generation then was `base_made`);
+    // null until then.
+    encoded_base* base = nullptr;
+    uint32_t base_made = 0;
     copy_writer writer;            // owns the writing thread
 };
 recovery_state copy_state;
 
 // Holds the number from now on, and sets the copy's paths.
-bool hold_number(uint32_t number, HANDLE claim)
+bool hold_number(uint32_t number, owned_handle* claim)
 {
-    release_string(copy_state.copy_path.value);
-    release_string(copy_state.temporary_path.value);
-    copy_state.copy_path.value = numbered_file_path(NUMBERED_RECOVERY_COPY, number);
-    copy_state.temporary_path.value = numbered_file_path(NUMBERED_RECOVERY_TEMPORARY, number);
+    copy_state.copy_path.reset(numbered_file_path(NUMBERED_RECOVERY_COPY, number));
+    copy_state.temporary_path.reset(numbered_file_path(NUMBERED_RECOVERY_TEMPORARY, number));
     if (!copy_state.copy_path.value || !copy_state.temporary_path.value) {
-        CloseHandle(claim);
+        claim->close();
         return false;
     }
-    copy_state.claim = claim;
+    copy_state.claim.reset(claim->release());
     copy_state.writer.copy_path = wide_text(copy_state.copy_path.value);
     copy_state.writer.temporary_path = wide_text(copy_state.temporary_path.value);
     copy_state.active = true;
@@ -58,8 +60,7 @@ bool hold_number(uint32_t number, HANDLE claim)
 
 void let_go_number()
 {
-    CloseHandle(copy_state.claim);
-    copy_state.claim = nullptr;
+    copy_state.claim.close();
     copy_state.active = false;
 }
 
@@ -84,30 +85,42 @@ bool show_copy(const read_copy& copy)
     }
     notes = restored;
     // The base the gone slate merged from, if it kept one.
-    release_string(notes_base);
-    notes_base = base;
+    adopt_notes_base(base);
     notes.base_known = copy.has_base;
     return true;
 }
 
-// The box's text and the notes record as a job.  False when the text cannot
-// be had (memory ran out, the box gave nothing): the copy on disk is then the
-// last good one, and stays.
-bool take_job(copy_job* job)
+// The base encoded as it is now: made again only when it changed since.
+// False when memory ran out.
+bool encode_current_base()
+{
+    if (copy_state.base && copy_state.base_made == notes_base_generation)
+        return true;
+    encoded_base* made = encode_base(wide_text(notes_base), wide_units(notes_base));
+    if (!made)
+        return false;
+    let_go_base(copy_state.base);
+    copy_state.base = made;
+    copy_state.base_made = notes_base_generation;
+    return true;
+}
+
+// The job for the box as it is: its text, what the slate knows of the notes
+// file and the base; or, for a box that is empty or holds what the notes
+// file holds, no text: nothing to keep, and the copy goes.  False when the
+// text cannot be had (memory ran out, the box gave nothing): the copy on disk
+// is then the last good one, and stays.
+bool take_job(copy_content* job)
 {
     box_text text;
     if (!read_box_text(copy_state.box, &text))
         return false;
-    job->record = notes;
-    uint32_t base_units = wide_units(notes_base);
-    job->base = nullptr;
-    job->base_units = base_units;
-    if (notes.base_known && base_units > 0) {
-        job->base = static_cast<wchar_t*>(malloc(base_units * sizeof(wchar_t)));
-        if (!job->base)
-            return false;
-        memcpy(job->base, wide_text(notes_base), base_units * sizeof(wchar_t));
-    }
+    if (text.count == 0 || is_unchanged(notes, text.units, text.count))
+        return true;
+    if (notes.base_known && !encode_current_base())
+        return false;
+    job->notes = store_record(notes);
+    job->base = notes.base_known ? hold_base(copy_state.base) : nullptr;
     job->units = text.count;
     job->text = text.take();
     return true;
@@ -136,10 +149,10 @@ bool restore_recovery_copy(HWND slate, HWND box)
     copy_state.box = box;
     remove_gone_temporaries();
     uint32_t number = 0;
-    HANDLE claim = nullptr;
+    owned_handle claim;
     {
         read_copy copy;
-        if (take_newest_gone_copy(&number, &claim, &copy) && hold_number(number, claim)) {
+        if (take_newest_gone_copy(&number, &claim, &copy) && hold_number(number, &claim)) {
             if (show_copy(copy))
                 return true;
             // The number is let go and its copy stays for a later start,
@@ -149,7 +162,7 @@ bool restore_recovery_copy(HWND slate, HWND box)
         }
     }
     if (take_free_number(&number, &claim))
-        hold_number(number, claim);
+        hold_number(number, &claim);
     return false;
 }
 
@@ -171,12 +184,13 @@ void write_recovery_copy_when_due()
         stop_timer();
         return;
     }
-    if (copy_state.last_taken != 0 && GetTickCount() - copy_state.last_taken < copy_interval_ms())
+    if (copy_state.any_taken && GetTickCount() - copy_state.last_taken < copy_interval_ms())
         return;  // the timer goes on: the change is copied at a later tick
-    copy_job job = {};
+    copy_content job = {};
     if (!take_job(&job))
         return;  // the change is copied at the next tick that can take it
     copy_state.changed = false;
+    copy_state.any_taken = true;
     copy_state.last_taken = GetTickCount();
     give_copy_job(&copy_state.writer, &job);
 }
@@ -186,7 +200,7 @@ void write_recovery_copy_now()
     if (!copy_state.active)
         return;
     stop_timer();
-    copy_job job = {};
+    copy_content job = {};
     if (take_job(&job))
         write_copy_job_now(&copy_state.writer, &job);
 }
@@ -202,7 +216,7 @@ void discard_recovery_copy()
     if (!copy_state.active)
         return;
     stop_timer();
-    copy_job nothing = {};
+    copy_content nothing = {};
     write_copy_job_now(&copy_state.writer, &nothing);
 }
 
@@ -210,4 +224,6 @@ void stop_recovery_copy()
 {
     stop_timer();
     stop_copy_writer(&copy_state.writer);
+    let_go_base(copy_state.base);
+    copy_state.base = nullptr;
 }

@@ -10,9 +10,6 @@
 // between the box and the buttons.
 #include "app/slate/notes_box.h"
 
-#include "app/slate/slate_main.h"
-#include "runtime/controls/controls.h"
-
 namespace {
 
 // The box's procedure before it was wrapped; set once, on the slate's thread.
@@ -54,9 +51,8 @@ void empty_notes_box(HWND box)
     SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
 }
 
-void focus_notes_box(HWND slate)
+void focus_notes_box(HWND box)
 {
-    HWND box = control_handle(slate, ID_NOTES_BOX);
     if (box)
-        SendMessageW(slate, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
+        SendMessageW(GetParent(box), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(box), TRUE);
 }

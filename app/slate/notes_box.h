@@ -7,4 +7,4 @@
 
 void wrap_notes_box(HWND box);
 void empty_notes_box(HWND box);
-void focus_notes_box(HWND slate);  // the keyboard focus to the box, as Tab gives it
+void focus_notes_box(HWND box);  // the keyboard focus to the box, as Tab gives it

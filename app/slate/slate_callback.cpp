@@ -10,7 +10,7 @@
 #include "app/notes/notes_save.h"
 #include "app/recovery/recovery_copy.h"
 #include "app/slate/notes_box.h"
-#include "app/slate/slate_main.h"
+#include "app/slate/slate_ids.h"
 #include "app/slate/slate_messages.h"
 #include "runtime/controls/controls.h"
 #include "runtime/dialogs/dialogs.h"
@@ -22,7 +22,6 @@ namespace {
 
 const uint32_t NOTIFY_CLICKED = BN_CLICKED;
 const uint32_t NOTIFY_ACCELERATOR = 1;  // a command from an accelerator
-const WPARAM SYSCOMMAND_MASK = 0xFFF0;  // the system's own low four bits
 
 // Posted to itself when the slate opens without a notes file it could keep:
 // the message comes once the slate is on the screen.
@@ -63,11 +62,12 @@ void clear_slate(HWND window)
     if (saving)
         return;
     saving = true;
-    empty_notes_box(control_handle(window, ID_NOTES_BOX));
+    HWND box = control_handle(window, ID_NOTES_BOX);
+    empty_notes_box(box);
     discard_recovery_copy();
     remove_notes_file();
     saving = false;
-    focus_notes_box(window);
+    focus_notes_box(box);
 }
 
 // A save that fails keeps the slate open with the text, and says so; "Salir"

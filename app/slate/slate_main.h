@@ -7,14 +7,7 @@
 
 #include <stdint.h>
 
-enum : uint32_t {
-    ID_NOTES_BOX = 1001,
-    ID_CLEAR_BUTTON = 1002,
-    ID_LEAVE_BUTTON = 1003,
-};
-
-// The slate's caption, also the caption of its messages.
-inline constexpr wchar_t SLATE_CAPTION[] = L"Veslinn";
+#include "app/slate/slate_ids.h"
 
 // The application entry: prepares the common controls and runs the slate.
 int32_t slate_main();

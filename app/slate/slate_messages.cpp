@@ -7,7 +7,7 @@
 
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_write.h"
-#include "app/slate/slate_main.h"
+#include "app/slate/slate_ids.h"
 #include "runtime/strings/strings.h"
 
 namespace {

@@ -13,9 +13,6 @@
 HWND g_active_dialog = nullptr;
 int32_t g_live_dialogs = 0;
 
-// A WM_SYSCOMMAND code without its low four bits, which the system uses itself.
-const WPARAM SYSCOMMAND_MASK = 0xFFF0;
-
 namespace {
 
 // A non-zero callback result ends the handling.  A callback that stored its

@@ -34,6 +34,9 @@ uint32_t build_dialog_template(uint8_t* buffer, uint32_t style, uint32_t ex_styl
 // Dialog procedure.
 INT_PTR CALLBACK dialog_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// A WM_SYSCOMMAND code without its low four bits, which the system uses itself.
+inline constexpr WPARAM SYSCOMMAND_MASK = 0xFFF0;
+
 extern HWND g_active_dialog;
 extern int32_t g_live_dialogs;
 

@@ -299,11 +299,16 @@ TEST(SlateNonRoot, test_typing_in_a_read_only_folder_shows_nothing)
 
 // Texts typed in the campaign: a header line naming the round and step, then
 // a few lines, fewer than the box shows (it takes no typing beyond them).
+// Every line names its round and step: a line typed in two texts could be
+// matched by a correct merge to the older one, with another program's lines
+// put between, and the text would no longer stand whole in the notes.
 std::wstring campaign_text(int round, int step, int lines)
 {
-    std::wstring text = L"round " + std::to_wstring(round) + L" step " + std::to_wstring(step);
+    const std::wstring name =
+        L"round " + std::to_wstring(round) + L" step " + std::to_wstring(step);
+    std::wstring text = name;
     for (int line = 0; line < lines; ++line)
-        text += L"\r\nline " + std::to_wstring(line) + L" of a note typed in a hurry";
+        text += L"\r\n" + name + L" line " + std::to_wstring(line) + L" of a note typed in a hurry";
     return text;
 }
 

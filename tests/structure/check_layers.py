@@ -5,7 +5,9 @@ The folder graph comes from the #include "runtime/..." and #include "app/..."
 lines of runtime/ and app/: it must have no circle.  The application's
 folders follow their own order: app/notes uses no other application folder,
 app/recovery may use app/notes, app/slate may use both; no source lies in app/
-itself, and no file in app/ is longer than APP_FILE_LINES lines.  Each runtime folder X
+itself, and no file in app/ is longer than APP_FILE_LINES lines.  Inside app/,
+the files themselves include each other one way too: a header and its source
+count as one unit, and the units' #include lines form no circle.  Each runtime folder X
 builds the library runtime_X, and its target_link_libraries must name exactly
 the runtime libraries of the folders X includes, so that the build shows the
 same one-way order as the sources.  Given the built libraries, it also
@@ -20,6 +22,7 @@ import subprocess
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"((?:runtime|app)/[^/"]+)/[^"]*"', re.M)
+INCLUDED_FILE = re.compile(r'^\s*#\s*include\s*"(app/[^"]+)\.(?:h|cpp)"', re.M)
 # Each application folder and the application folders it may include.
 APP_LAYERS = {
     'app/notes': set(),
@@ -36,21 +39,42 @@ def folder_of(path):
     return '/'.join(parts[:2]) if len(parts) > 2 else parts[0]
 
 
-def include_graph(root):
+def include_graph(root, tops, node_of, pattern):
+    """Each node (node_of a source's path) and the nodes its #include lines
+    (pattern) name, each with the first file that includes it."""
     graph = {}
-    for top in ('runtime', 'app'):
+    for top in tops:
         for directory, _, files in os.walk(os.path.join(root, top)):
             for name in files:
                 if not name.endswith(('.h', '.cpp')):
                     continue
                 path = os.path.relpath(os.path.join(directory, name), root).replace(os.sep, '/')
-                source = folder_of(path)
+                source = node_of(path)
                 targets = graph.setdefault(source, {})
                 with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-                    for target in INCLUDE.findall(f.read()):
+                    for target in pattern.findall(f.read()):
                         if target != source:
                             targets.setdefault(target, path)
     return graph
+
+
+def folder_graph(root):
+    return include_graph(root, ('runtime', 'app'), folder_of, INCLUDE)
+
+
+def unit_graph(root):
+    """app/'s header and source pairs, each named by its path without the
+    extension."""
+    return include_graph(root, ('app',), lambda path: path.rsplit('.', 1)[0], INCLUDED_FILE)
+
+
+def circle_failure(what, graph):
+    circle = find_circle(graph)
+    if not circle:
+        return []
+    steps = ['%s (%s)' % (a, graph[a][b]) for a, b in zip(circle, circle[1:])]
+    return ['the %s include each other in a circle: %s -> %s' %
+            (what, ' -> '.join(steps), circle[-1])]
 
 
 def find_circle(graph):
@@ -158,12 +182,9 @@ def symbol_failures(nm, archives, links):
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
     failures = []
-    graph = include_graph(root)
-    circle = find_circle(graph)
-    if circle:
-        steps = ['%s (%s)' % (a, graph[a][b]) for a, b in zip(circle, circle[1:])]
-        failures.append('the folders include each other in a circle: ' + ' -> '.join(steps) +
-                        ' -> ' + circle[-1])
+    graph = folder_graph(root)
+    failures += circle_failure('folders', graph)
+    failures += circle_failure('files of app/ (a header with its source)', unit_graph(root))
     layers = link_graph(root)
     for folder, build in sorted(layers.items()):
         library = folder.replace('/', '_')
