@@ -10,7 +10,7 @@
 #   RUNS=9 RUNS_LARGE=3 bench/run_slate_bench.sh  (runs per size: default 7, and 3 at 10 MB)
 #   BASELINE=old/veslinn.exe bench/run_slate_bench.sh   (also times another build of the slate,
 #                                                        taking turns with the others)
-#   ONLY=typing bench/run_slate_bench.sh         (the typing figures alone)
+#   ONLY=idle|typing bench/run_slate_bench.sh    (the idle or the typing figures alone)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/env.sh"
 ONE=1 choose_arches benchmarking
@@ -72,7 +72,7 @@ time_start() {  # time_start CHARACTERS COMMAND...
 # The median line of "visible ready" pairs, by ready time.
 median() { sort -n -k2 | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }
 
-if [ "${ONLY:-}" != typing ]; then
+if [ -z "${ONLY:-}" ]; then
 printf '\nStart-up to the notes shown (ms; median of %d runs, %d at 10 MB; the three programs\n' \
   "$runs" "$runs_large"
 printf 'take turns so that load from elsewhere on the machine falls on all of them alike)\n'
@@ -120,35 +120,53 @@ for size_case in 10K:10240 1M:1048576 10M:10485760; do
 
 done
 echo "goal: slate no later than notepad at 10K and 1M, within 1.1x of the floor at every size"
+fi
+
+if [ "${ONLY:-idle}" = idle ]; then
 
 # Idle cost, over the same seconds for all: a slate left untouched, a slate
 # that was typed into (and has written its recovery copy), and notepad, each
 # beside its own notes.  Started from the shell, so the Unix process is the
 # Windows one and its CPU time is the kernel's.
-start_idle() {  # start_idle COMMAND...: the process id, once its window shows
+start_idle() {  # start_idle PROCESS_PATTERN COMMAND...: the process id, once its window shows
+  local pattern=$1 pid=
+  shift
   "$WINELOADER" "$@" >/dev/null 2>&1 &
-  local pid=$!
-  wine_pids+=("$pid")
+  wine_pids+=("$!")
+  # Wine starts notepad through start.exe: the process wanted is found by
+  # its command line.
   for _ in $(seq 1 600); do
-    xdotool search --all --pid "$pid" --onlyvisible >/dev/null 2>&1 && break
+    pid=$(pgrep -n -f "$pattern") &&
+      xdotool search --all --pid "$pid" --onlyvisible >/dev/null 2>&1 && break
     sleep 0.1
   done
+  wine_pids+=("$pid")
   echo "$pid"
 }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 printf '\nIdle for 10 s, side by side (after loading; the typed slate after its copy is written)\n'
-printf '%-30s %14s %14s\n' program "CPU ms / 10 s" "resident MiB"
-for label in 10K 1M; do
-  folder="$work/slate_$label"
+printf '%-40s %14s %14s\n' program "CPU ms / 10 s" "resident MiB"
+for size_case in 10K:10240 1M:1048576; do
+  label=${size_case%%:*}
+  folder="$work/idle_$label"
   typed="$work/typed_$label"
-  mkdir -p "$typed"
+  mkdir -p "$folder" "$typed"
+  cp "$build/app/veslinn.exe" "$folder/"
+  make_notes "$folder/veslinn.txt" "${size_case##*:}"
   cp "$folder/veslinn.exe" "$folder/veslinn.txt" "$typed/"
   names=("slate, $label notes" "slate typed into, $label notes" "notepad, $label notes")
-  pids=("$(start_idle "$folder/veslinn.exe")" "$(start_idle "$typed/veslinn.exe")")
-  pids+=("$(start_idle notepad.exe "$(windows_path "$folder/veslinn.txt")")")
-  xwindow=$(xdotool search --all --pid "${pids[1]}" --onlyvisible | head -1)
-  xdotool windowfocus --sync "$xwindow" type "typed while the others idle"
+  # The typed slate first: a window shown later takes the X focus from it.
+  pids=("" "$(start_idle "^$typed/veslinn.exe" "$typed/veslinn.exe")")
+  xwindow=$(xdotool search --all --pid "${pids[1]}" --onlyvisible --name "^Veslinn$" | head -1)
+  # Two commands: chained after windowfocus, xdotool would send the keys to
+  # that window as synthetic events, which Wine ignores.
+  xdotool windowfocus --sync "$xwindow"
+  xdotool type "typed while the others idle"
+  pids[0]=$(start_idle "^$folder/veslinn.exe" "$folder/veslinn.exe")
+  pids+=("$(start_idle '^C:.*notepad.exe' notepad.exe "$(windows_path "$folder/veslinn.txt")")")
   sleep 4  # loading, first painting and the copy's last tick done
+  copies=$(find "$typed" -name 'veslinn*.rcv' | wc -l)
+  names[1]="${names[1]} (copy: $([ "$copies" -gt 0 ] && echo yes || echo no))"
   tick=$(getconf CLK_TCK)
   before=() after=()
   for pid in "${pids[@]}"; do before+=("$(cpu_ticks "$pid")"); done
@@ -156,7 +174,7 @@ for label in 10K 1M; do
   for pid in "${pids[@]}"; do after+=("$(cpu_ticks "$pid")"); done
   for i in 0 1 2; do
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/${pids[$i]}/status")
-    printf '%-30s %14s %14s\n' "${names[$i]}" \
+    printf '%-40s %14s %14s\n' "${names[$i]}" \
       "$(awk -v t=$((after[i] - before[i])) -v h="$tick" 'BEGIN {printf "%.0f", 1000 * t / h}')" \
       "$((rss / 1024))"
     kill "${pids[$i]}" 2>/dev/null || true
@@ -166,6 +184,7 @@ done
 echo "goal: each slate no more than notepad + 10 ms per 10 s"
 fi
 
+if [ "${ONLY:-typing}" = typing ]; then
 # Typing into a slate that holds 1 MB, then 5 MB: the longest wait for the
 # slate's thread while Backspace is typed every 25 ms (a box that full takes
 # no new characters; every key changes it, and the recovery copy follows),
@@ -213,3 +232,4 @@ for notes_case in "1 MB:$work/typing_1M.txt" "5 MB:$work/typing_5M.txt"; do
   [ -n "$baseline" ] && type_into "baseline, ${notes_case%%:*}" "$baseline" "${notes_case#*:}"
 done
 echo "goal: no pause over 50 ms at 5 MB; about 2 MB written a second at most (compare with the baseline)"
+fi

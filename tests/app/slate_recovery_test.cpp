@@ -298,7 +298,7 @@ TEST(SlateNonRoot, test_typing_in_a_read_only_folder_shows_nothing)
 }
 
 // Texts typed in the campaign: a header line naming the round and step, then
-// a few lines, fewer than the box shows (it takes no typing beyond them).
+// a few lines.
 // Every line names its round and step: a line typed in two texts could be
 // matched by a correct merge to the older one, with another program's lines
 // put between, and the text would no longer stand whole in the notes.
