@@ -228,8 +228,8 @@ TEST(SlateMerge, test_notes_held_while_salir_saves_are_saved_once)
 {
     // "Salir" while another program holds the notes: the slate saves once,
     // or says that another program holds the file and keeps the text, and
-    // the next "Salir" saves it once.  Nothing the other program wrote is
-    // lost or repeated.
+    // the next "Salir" saves it once: the edited line in place, never added
+    // after the file.  Nothing the other program wrote is lost or repeated.
     const struct {
         const char* name;
         DWORD share;
@@ -243,7 +243,7 @@ TEST(SlateMerge, test_notes_held_while_salir_saves_are_saved_once)
     OPEN_SITES_WITH(sites, std::vector<std::string>(2, NOTES));
     std::vector<std::unique_ptr<holder>> holders;
     for (size_t i = 0; i < sites.size(); ++i) {
-        ASSERT_TRUE(set_box_wide(sites[i]->run.slate, widen(NOTES) + L"nuevo"));
+        ASSERT_TRUE(set_box_wide(sites[i]->run.slate, L"uno\r\nDOS\r\ntres\r\nnuevo"));
         holders.emplace_back(new holder(sites[i]->notes(), cases[i].share, cases[i].appends));
         ASSERT_NE(holders[i]->file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
         post_command(sites[i]->run.slate, LEAVE_ID, BN_CLICKED);
@@ -263,7 +263,7 @@ TEST(SlateMerge, test_notes_held_while_salir_saves_are_saved_once)
             EXPECT_TRUE(press_ok(box));
             post_command(*slate, LEAVE_ID, BN_CLICKED);
         }
-        expect_ended_with(sites[i].get(), NOTES + lines + "nuevo\r\n");
+        expect_ended_with(sites[i].get(), "uno\r\nDOS\r\ntres\r\n" + lines + "nuevo\r\n");
     }
 }
 
