@@ -3,7 +3,9 @@
 # notes, for notes files of 10 KB, 1 MB and 10 MB, beside Wine's own notepad
 # opening the same files and a floor program that reads the file in one call
 # into a box like the slate's; then the slate's CPU time over 10 idle seconds
-# and its resident memory beside notepad's.  Prints a table; asserts nothing.
+# and its resident memory beside notepad's; then notes of one long line (the
+# box wraps a line in time that grows with its square, so the load shows a
+# long line cut).  Prints tables; asserts nothing.
 #   bench/run_slate_bench.sh [BUILD_FOLDER]      (default: the build of the architecture chosen)
 #   TEST_ARCH=x86|x64 bench/run_slate_bench.sh   (the 32-bit build where the host runs it, else
 #                                                the 64-bit one; TEST_ARCH chooses)
@@ -11,6 +13,7 @@
 #   BASELINE=old/veslinn.exe bench/run_slate_bench.sh   (also times another build of the slate,
 #                                                        taking turns with the others)
 #   ONLY=typing bench/run_slate_bench.sh         (the typing figures alone)
+#   ONLY=long_line bench/run_slate_bench.sh      (the long-line figures alone)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/env.sh"
 ONE=1 choose_arches benchmarking
@@ -23,6 +26,7 @@ baseline=${BASELINE:+$(realpath "$BASELINE")}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset "$preset" -S "$repo" -B "$build" >/dev/null
 fi
+
 load_wine_env
 cmake "$build" >/dev/null  # the benchmark's targets may be newer than the build's makefiles
 cmake --build "$build" -j2 --target veslinn bench_slate_floor bench_slate_start_timer bench_slate_typing -- \
@@ -72,7 +76,7 @@ time_start() {  # time_start CHARACTERS COMMAND...
 # The median line of "visible ready" pairs, by ready time.
 median() { sort -n -k2 | awk '{line[NR] = $0} END {print line[int((NR + 1) / 2)]}'; }
 
-if [ "${ONLY:-}" != typing ]; then
+if [ -z "${ONLY:-}" ]; then
 printf '\nStart-up to the notes shown (ms; median of %d runs, %d at 10 MB; the three programs\n' \
   "$runs" "$runs_large"
 printf 'take turns so that load from elsewhere on the machine falls on all of them alike)\n'
@@ -153,6 +157,30 @@ for label in 10K 1M; do
 done
 fi
 
+# Notes of one line: the time until the slate shows them and answers.  The
+# slate shows a line no longer than LONGEST_SHOWN_LINE (app/notes/box_text.h)
+# whole and cuts a longer one there; 8192 is that limit, a line the box wraps
+# whole.  "ready" is the box's first answer with text, after the load.
+if [ -z "${ONLY:-}" ] || [ "${ONLY:-}" = long_line ]; then
+printf '\nNotes of one line: start-up to the notes shown (ms; median of %d runs)\n' "$runs_large"
+printf '%-12s %10s %10s\n' characters "slate vis" "slate rdy"
+for chars in 8192 10000 100000 2000000; do
+  folder="$work/line_$chars"
+  mkdir -p "$folder"
+  cp "$build/app/veslinn.exe" "$folder/veslinn.exe"
+  python3 -c "import sys; open(sys.argv[1], 'wb').write(b'x' * int(sys.argv[2]) + b'\r\n')" \
+    "$folder/veslinn.txt" "$chars"
+  line_times=()
+  for _ in $(seq 1 "$runs_large"); do
+    line_times+=("$(time_start 1 "$(windows_path "$folder/veslinn.exe")")")
+  done
+  read -r line_visible line_ready < <(printf '%s\n' "${line_times[@]}" | median)
+  printf '%-12s %10s %10s\n' "$chars" "$line_visible" "$line_ready"
+done
+echo "goal: every line shown within about a second"
+fi
+
+if [ "${ONLY:-}" != long_line ]; then
 # Typing into a slate that holds 1 MB, then 5 MB: the longest wait for the
 # slate's thread while Backspace is typed every 25 ms (a box that full takes
 # no new characters; every key changes it, and the recovery copy follows),
@@ -200,3 +228,4 @@ for notes_case in "1 MB:$work/typing_1M.txt" "5 MB:$work/typing_5M.txt"; do
   [ -n "$baseline" ] && type_into "baseline, ${notes_case%%:*}" "$baseline" "${notes_case#*:}"
 done
 echo "goal: no pause over 50 ms at 5 MB; about 2 MB written a second at most (compare with the baseline)"
+fi
