@@ -1,6 +1,6 @@
 // Notes the slate did not see whole (written by another program while it
-// ran, or shown only in part): a save adds the box's text after them instead
-// of replacing them, and "Borrar" keeps them.
+// ran, or shown only in part): a save adds what the box adds to what the
+// slate showed after them instead of replacing them, and "Borrar" keeps them.
 #include <gtest/gtest.h>
 
 #include "tests/app/slate_driver.h"
