@@ -18,8 +18,9 @@
 bool remove_notes_file(HWND owner)
 {
     activation frame;
+    bool was_unchanged = notes.unchanged_known;
+    notes.unchanged_known = false;
     if (!notes_path_state.valid) {
-        notes.unchanged_known = false;
         notes.partly_shown = false;
         return true;
     }
@@ -33,10 +34,9 @@ bool remove_notes_file(HWND owner)
     const wchar_t* path = wide_text(notes_file.value);
     file_state now = read_file_state(path, nullptr, &error);
     if (now.exists && (notes.partly_shown || !same_file_state(now, notes.seen))) {
-        // The box is emptied: what it shows of the file is nothing.
-        notes.unchanged_known = false;
+        // Kept: what the slate showed of it stays the base, so that the
+        // text brought back (Ctrl+Z) or typed again is not added twice.
         notes.partly_shown = true;
-        set_notes_base(nullptr, 0);
         return true;
     }
     if (now.exists) {
@@ -48,12 +48,12 @@ bool remove_notes_file(HWND owner)
             // Kept as it was, and all the slate knew of it still holds.
             if (attributes != INVALID_FILE_ATTRIBUTES)
                 SetFileAttributesW(path, attributes);
+            notes.unchanged_known = was_unchanged;
             return false;
         }
     }
     // The box is empty and the notes file gone: the next file to meet is
     // merged with nothing.
-    notes.unchanged_known = false;
     notes.partly_shown = false;
     set_notes_base(nullptr, 0);
     notes.seen = read_file_state(path, nullptr, &error);

@@ -461,11 +461,11 @@ TEST(SlateBorrar, test_borrar_then_the_old_text_again_then_salir)
 {
     // After "Borrar" the file is gone: the loaded text set back into the box
     // is new notes and is saved.  Notes shown only in part (a NUL byte) are
-    // not deleted: the text set back is added after them.
+    // not deleted, and still hold the text set back: nothing is added.
     const std::string in_part("abc\r\nd\0ef\r\n", 11);
     const std::vector<std::string> befores = {"old notes\r\n", in_part};
     const std::string after_borrar[] = {NO_FILE, in_part};
-    const std::string afters[] = {"old notes\r\n", in_part + "abc\r\nd\r\n"};
+    const std::string afters[] = {"old notes\r\n", in_part};
     site_list sites = make_sites(befores.size());
     OPEN_SITES_WITH(sites, befores);
     for (size_t i = 0; i < sites.size(); ++i) {
