@@ -3,14 +3,17 @@
 # notes, for notes files of 10 KB, 1 MB and 10 MB, beside Wine's own notepad
 # opening the same files and a floor program that reads the file in one call
 # into a box like the slate's; then the CPU time over the same 10 idle seconds
-# and the resident memory of a slate left untouched, one typed into, and notepad.  Prints a table; asserts nothing.
+# and the resident memory of a slate left untouched, one typed into, and
+# notepad; then notes of one long line (the box wraps a line in time that
+# grows with its square, so the load shows a long line cut).  Prints tables;
+# asserts nothing.
 #   bench/run_slate_bench.sh [BUILD_FOLDER]      (default: the build of the architecture chosen)
 #   TEST_ARCH=x86|x64 bench/run_slate_bench.sh   (the 32-bit build where the host runs it, else
 #                                                the 64-bit one; TEST_ARCH chooses)
 #   RUNS=9 RUNS_LARGE=3 bench/run_slate_bench.sh  (runs per size: default 7, and 3 at 10 MB)
 #   BASELINE=old/veslinn.exe bench/run_slate_bench.sh   (also times another build of the slate,
 #                                                        taking turns with the others)
-#   ONLY=idle|typing bench/run_slate_bench.sh    (the idle or the typing figures alone)
+#   ONLY=idle|long_line|typing bench/run_slate_bench.sh   (those figures alone)
 set -euo pipefail
 source "$(dirname "$0")/../scripts/env.sh"
 ONE=1 choose_arches benchmarking
@@ -23,6 +26,7 @@ baseline=${BASELINE:+$(realpath "$BASELINE")}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset "$preset" -S "$repo" -B "$build" >/dev/null
 fi
+
 load_wine_env
 cmake "$build" >/dev/null  # the benchmark's targets may be newer than the build's makefiles
 cmake --build "$build" -j2 --target veslinn bench_slate_floor bench_slate_start_timer bench_slate_typing -- \
@@ -183,6 +187,31 @@ for size_case in 10K:10240 1M:1048576; do
 done
 echo "goal: each slate no more than notepad + 10 ms per 10 s"
 fi
+
+
+# Notes of one line: the time until the slate shows them and answers.  The
+# slate shows a line no longer than LONGEST_SHOWN_LINE (app/notes/box_text.h)
+# whole and cuts a longer one there; 8192 is that limit, a line the box wraps
+# whole.  "ready" is the box's first answer with text, after the load.
+if [ "${ONLY:-long_line}" = long_line ]; then
+printf '\nNotes of one line: start-up to the notes shown (ms; median of %d runs)\n' "$runs_large"
+printf '%-12s %10s %10s\n' characters "slate vis" "slate rdy"
+for chars in 8192 10000 100000 2000000; do
+  folder="$work/line_$chars"
+  mkdir -p "$folder"
+  cp "$build/app/veslinn.exe" "$folder/veslinn.exe"
+  python3 -c "import sys; open(sys.argv[1], 'wb').write(b'x' * int(sys.argv[2]) + b'\r\n')" \
+    "$folder/veslinn.txt" "$chars"
+  line_times=()
+  for _ in $(seq 1 "$runs_large"); do
+    line_times+=("$(time_start 1 "$(windows_path "$folder/veslinn.exe")")")
+  done
+  read -r line_visible line_ready < <(printf '%s\n' "${line_times[@]}" | median)
+  printf '%-12s %10s %10s\n' "$chars" "$line_visible" "$line_ready"
+done
+echo "goal: every line shown within about a second"
+fi
+
 
 if [ "${ONLY:-typing}" = typing ]; then
 # Typing into a slate that holds 1 MB, then 5 MB: the longest wait for the

@@ -46,6 +46,21 @@ bool read_box_text(HWND box, box_text* text)
     return true;
 }
 
+uint32_t units_to_show(const wchar_t* units, uint32_t count)
+{
+    // Lines of the box end in CR LF; a CR or an LF alone stays inside them.
+    uint32_t line_start = 0;
+    for (uint32_t at = 0; at < count; ++at) {
+        if (at + 1 < count && units[at] == L'\r' && units[at + 1] == L'\n') {
+            line_start = at + 2;
+            ++at;
+        } else if (at - line_start >= LONGEST_SHOWN_LINE) {
+            return IS_HIGH_SURROGATE(units[at - 1]) ? at - 1 : at;
+        }
+    }
+    return count;
+}
+
 void show_in_box(HWND box, string_handle wide)
 {
     push_owned(wide);

@@ -30,6 +30,18 @@ struct box_text {
 // the text keeps what it kept before.
 bool read_box_text(HWND box, box_text* text);
 
+// The box wraps a line in time that grows with the square of its length
+// (under Wine about 1 s for 10,000 characters, 11 s for 60,000; 2 MB stop
+// the slate).  A line this long is shown in about a second at most
+// (bench/run_slate_bench.sh measures it), so no load puts a longer one in
+// the box.
+const uint32_t LONGEST_SHOWN_LINE = 8192;
+
+// How much of a text the box is given: all of it, or the units before the
+// first line longer than LONGEST_SHOWN_LINE ends, cut at that length (never
+// between the two units of a surrogate pair).
+uint32_t units_to_show(const wchar_t* units, uint32_t count);
+
 // Shows an owned wide text in the box (taken over and released), with the
 // caret after it, so that the first key typed lands after the notes.
 void show_in_box(HWND box, string_handle wide);

@@ -122,7 +122,9 @@ void extend_file_state(file_state* state, const void* bytes, uint32_t length)
     state->length += length;
 }
 
-file_state read_file_state(const wchar_t* path, gathered_bytes* bytes, DWORD* error)
+namespace {
+
+file_state read_file_state_once(const wchar_t* path, gathered_bytes* bytes, DWORD* error)
 {
     file_state state = {false, false, 0, FNV_START};
     *error = 0;
@@ -134,6 +136,23 @@ file_state read_file_state(const wchar_t* path, gathered_bytes* bytes, DWORD* er
         return state;
     }
     return read_open_file_state(file.handle, bytes, error);
+}
+
+}  // namespace
+
+file_state read_file_state(const wchar_t* path, gathered_bytes* bytes, DWORD* error)
+{
+    // Bytes another program has locked are read again for a moment, as a
+    // file held open is (open_when_free).
+    DWORD start = GetTickCount();
+    for (;;) {
+        file_state state = read_file_state_once(path, bytes, error);
+        if (*error != ERROR_LOCK_VIOLATION || GetTickCount() - start >= BUSY_WAIT_MS)
+            return state;
+        if (bytes)
+            bytes->release();
+        pause_answering(BUSY_PAUSE_MS);
+    }
 }
 
 file_state read_open_file_state(HANDLE file, gathered_bytes* bytes, DWORD* error)
@@ -247,32 +266,33 @@ file_operation_fn shell_file_operation()
 }
 
 // To the Recycle Bin (undo allowed), without asking, without a progress
-// window and without an error window.
-const FILEOP_FLAGS RECYCLE_QUIETLY = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+// window and without an error window; but where the file cannot be recycled,
+// the user is asked before it is deleted for good (the nuke warning
+// overrides "no confirmation" for that one question).
+const FILEOP_FLAGS RECYCLE_OR_ASK = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT |
+                                    FOF_NOERRORUI | FOF_WANTNUKEWARNING;
 
 }  // namespace
 
-bool send_to_recycle_bin(const wchar_t* path)
+recycling_result send_to_recycle_bin(const wchar_t* path, HWND owner)
 {
     file_operation_fn operation = shell_file_operation();
     if (!operation)
-        return false;
+        return RECYCLING_DECLINED;
     // The shell takes a list of names, each ended by a zero, the list by
     // another zero.
     size_t units = static_cast<size_t>(lstrlenW(path));
     wchar_t* names = static_cast<wchar_t*>(calloc(units + 2, sizeof(wchar_t)));
     if (!names)
-        return false;
+        return RECYCLING_DECLINED;
     memcpy(names, path, units * sizeof(wchar_t));
     SHFILEOPSTRUCTW request = {};
+    request.hwnd = owner;
     request.wFunc = FO_DELETE;
     request.pFrom = names;
-    request.fFlags = RECYCLE_QUIETLY;
-    int result = operation(&request);
+    request.fFlags = RECYCLE_OR_ASK;
+    operation(&request);
     free(names);
-    // Where the volume has no Recycle Bin, the shell may delete the file for
-    // good: either way it is gone from the folder, which is what the caller
-    // asked for.
-    return result == 0 && !request.fAnyOperationsAborted &&
-           GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES;
+    // Gone from the folder, recycled or (the user said yes) deleted for good.
+    return GetFileAttributesW(path) == INVALID_FILE_ATTRIBUTES ? RECYCLED : RECYCLING_DECLINED;
 }

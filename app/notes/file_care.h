@@ -63,7 +63,8 @@ bool same_file_state(const file_state& a, const file_state& b);
 void extend_file_state(file_state* state, const void* bytes, uint32_t length);
 
 // Reads the file at `path` whole (sharing it with readers only, so that no
-// writer changes it meanwhile).  With `bytes`, its bytes are kept there too.
+// writer changes it meanwhile), trying again for up to BUSY_WAIT_MS while
+// another program holds it or has locked its bytes.  With `bytes`, its bytes are kept there too.
 // A file that cannot be read is known = false; its error is in *error.
 file_state read_file_state(const wchar_t* path, gathered_bytes* bytes, DWORD* error);
 // The same for a file already open for reading, from its start.
@@ -123,9 +124,14 @@ const DWORD BUSY_WAIT_MS = 1000;
 // while another program holds the file (a sharing violation).
 HANDLE open_when_free(const wchar_t* path, DWORD access, DWORD share, DWORD disposition);
 
-// Moves a file to the Recycle Bin, where the user can bring it back: true
-// when the file is gone from its folder.  False when it could not be recycled
-// (no Recycle Bin on its volume, the shell refused, memory ran out); the file
-// is then still where it was, for the caller to delete as it sees fit.  The
-// shell is loaded only when first needed, and no window of its own is shown.
-bool send_to_recycle_bin(const wchar_t* path);
+// Moves a file to the Recycle Bin, where the user can bring it back.  Where
+// its volume has no Recycle Bin (removable drives, network folders) the
+// shell asks the user first, in a question owned by `owner`, whether to
+// delete it for good, as Windows asks (FOF_WANTNUKEWARNING): RECYCLING_DECLINED
+// when the user said no, and the file is still where it was.  RECYCLED when
+// it is gone from its folder.  Where the shell cannot be had, or memory runs
+// out, nothing is removed and nothing asked: RECYCLING_DECLINED too.  The
+// shell is loaded only when first needed, and shows no window of its own
+// but that question.
+enum recycling_result { RECYCLED, RECYCLING_DECLINED };
+recycling_result send_to_recycle_bin(const wchar_t* path, HWND owner);

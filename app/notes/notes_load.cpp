@@ -114,7 +114,15 @@ void load_notes(HWND box)
 {
     activation frame;
     notes_reading reading = read_notes_as_shown();
-    uint32_t shown_units = wide_units(reading.text);
+    uint32_t shown_units = units_to_show(wide_text(reading.text), wide_units(reading.text));
+    if (shown_units < wide_units(reading.text)) {
+        // A line too long for the box: the notes are shown up to its cut.
+        string_handle cut = copy_wide_string(wide_text(reading.text), shown_units);
+        release_string(reading.text);
+        reading.text = cut;
+        reading.whole = false;
+        shown_units = wide_units(cut);
+    }
     show_in_box(box, reading.text);
 
     box_text in_box;

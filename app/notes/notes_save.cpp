@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/notes/box_text.h"
+#include "app/notes/notes_addition.h"
 #include "app/notes/notes_load.h"
 #include "app/notes/notes_merge.h"
 #include "app/notes/notes_path.h"
@@ -25,6 +26,7 @@ const uint32_t LINE_END_UNITS = 2;
 
 // What the save does with the notes file as it is now, from one read of it.
 struct save_plan {
+    DWORD error;      // the file could not be read: the save fails
     bool replace;     // false: merge with the file, or add after it
     bool changed;     // the file was changed or made since the slate saw it
     notes_form form;  // the form the text is written in
@@ -37,17 +39,24 @@ save_plan plan_save(const wchar_t* notes_file)
     DWORD error = 0;
     file_state now = read_file_state(notes_file, &current, &error);
     if (!now.exists)
-        return {true, false, notes.form, now};  // gone, or never there: written anew
+        return {0, true, false, notes.form, now};  // gone, or never there: written anew
+    // A file that stays busy, or cannot be read, is never written blindly:
+    // what it holds now is not known.
+    if (!now.known)
+        return {error ? error : ERROR_READ_FAULT, false, false, notes.form, now};
     if (same_file_state(now, notes.seen))
-        return {!notes.partly_shown, false, notes.form, now};
-    // Changed or made since the slate saw it: merged with the box, or the
-    // text goes after what is there now, in that file's form.
-    return {false, true, now.known ? form_of_notes(current.data, current.size) : notes.form, now};
+        return {0, !notes.partly_shown, false, notes.form, now};
+    // Changed or made since the slate saw it: merged with the box, or what
+    // the box adds goes after what is there now, in that file's form.
+    return {0, false, true, form_of_notes(current.data, current.size), now};
 }
 
+// A notes file another program holds (open without sharing, or its bytes
+// locked) past the wait fails the save with a reason of its own.
 save_outcome outcome_of(DWORD error)
 {
-    return {error};
+    bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    return {busy ? ERROR_NOTES_BUSY : error};
 }
 
 uint32_t code_page()
@@ -116,9 +125,12 @@ string_handle saved_text(const box_text& text)
 
 // The box and a notes file changed since the slate showed it, merged line by
 // line from the base and written in the file's own form (see write_merged).
+// Without a base, a file whose lines all lie in the box, in order, is the
+// base (as after a recovery copy that kept none, restored over the file).
 // The file is read with the load's rules; when it changes again before the
-// write, the merge starts again from it.  False when the file cannot be read
-// whole (or memory runs out): the caller adds after it instead.
+// write, the merge starts again from it.  A file that stays busy fails the
+// save (*error).  False when the file cannot be read whole, lies not in the
+// box, or memory runs out: the caller adds what is new after it instead.
 bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, file_state* written,
                      string_handle* merged)
 {
@@ -128,18 +140,31 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
     for (uint32_t attempt = 0; attempt < MERGE_TRIES; ++attempt) {
         notes_reading theirs = read_notes_as_shown();
         if (theirs.state.known && theirs.state.length == 0) {
-            // An empty file holds no lines (the load shows it as one empty line).
+            // An empty file holds no lines (the load shows it as one empty
+            // line): nothing of it can be lost, and the box is written whole.
             release_string(theirs.text);
-            theirs.text = 0;
+            theirs = {0, theirs.form, true, false, theirs.state};
         }
         owned_string theirs_text(theirs.text);
+        if (theirs.busy) {
+            *error = ERROR_SHARING_VIOLATION;
+            return true;
+        }
         if (!theirs.whole)
             return false;
+        merge_text file = {wide_text(theirs_text.value), wide_units(theirs_text.value)};
+        merge_text box = {wide_text(mine.value), wide_units(mine.value)};
         owned_string result;
-        if (!merge_notes({wide_text(notes_base), wide_units(notes_base)},
-                         {wide_text(theirs_text.value), wide_units(theirs_text.value)},
-                         {wide_text(mine.value), wide_units(mine.value)}, &result.value))
+        if (!notes.base_known || file.count == 0) {
+            if (!holds_lines(box, file))
+                return false;
+            result.value = copy_wide_string(box.units, box.count);  // the merge with the file as base
+            if (!result.value)
+                return false;
+        } else if (!merge_notes({wide_text(notes_base), wide_units(notes_base)}, file, box,
+                                &result.value)) {
             return false;
+        }
         *error = write_merged(theirs, result.value, path, written);
         if (*error != ERROR_TARGET_CHANGED) {
             if (!*error) {
@@ -151,6 +176,35 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
     }
     *error = ERROR_SHARING_VIOLATION;  // changed again and again while it was merged
     return true;
+}
+
+// The save cannot merge: only what the box adds to what the slate showed
+// goes after the file (the whole box where nothing of what was shown is
+// known), and then the box is what the slate has shown of the file.
+DWORD add_what_is_new(const box_text& text, const wchar_t* path, const save_plan& plan,
+                      file_state* written)
+{
+    owned_string added;
+    bool ok = notes.base_known
+                  ? added_to_shown({wide_text(notes_base), wide_units(notes_base)},
+                                   {text.units, text.count}, &added.value)
+                  : (added.value = copy_wide_string(text.units, text.count)) != 0;
+    if (!ok)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    *written = plan.now;
+    if (added.value) {
+        notes_text bytes = encode_notes(wide_text(added.value), wide_units(added.value), plan.form,
+                                        code_page(), true);
+        owned_string encoded(bytes.text);
+        if (!bytes.ok)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        DWORD error = append_notes(encoded.value, path, plan.now, written);
+        if (error)
+            return error;
+    }
+    notes.partly_shown = true;
+    set_notes_base(text.units, text.count);
+    return 0;
 }
 
 }  // namespace
@@ -177,78 +231,36 @@ save_outcome keep_notes(HWND box)
     if (lock.open())
         remove_stray_temporaries();
     save_plan plan = plan_save(path);
+    if (plan.error)
+        return outcome_of(plan.error);
     file_state written = {};
     owned_string merged;
-    bool base_known = notes.base_known && !notes.partly_shown;
-    if (plan.changed && base_known && merge_with_file(text, path, &error, &written, &merged.value)) {
+    if (plan.changed && !notes.partly_shown &&
+        merge_with_file(text, path, &error, &written, &merged.value)) {
         if (error)
             return outcome_of(error);
         set_notes_base(wide_text(merged.value), wide_units(merged.value));
         notes.partly_shown = false;
-    } else {
-        notes_text bytes =
-            encode_notes(text.units, text.count, plan.form, code_page(), !plan.replace);
+    } else if (plan.replace) {
+        notes_text bytes = encode_notes(text.units, text.count, plan.form, code_page(), false);
         owned_string encoded(bytes.text);
         if (!bytes.ok)
             return outcome_of(ERROR_NOT_ENOUGH_MEMORY);
-        error = plan.replace ? replace_notes(encoded.value, path, &written)
-                             : append_notes(encoded.value, path, plan.now, &written);
+        error = replace_notes(encoded.value, path, &written);
         if (error)
             return outcome_of(error);
-        notes.partly_shown = !plan.replace;
-        if (plan.replace) {
-            notes.form = bytes.form;
-            owned_string saved(saved_text(text));
-            set_notes_base(wide_text(saved.value), wide_units(saved.value));
-            notes.base_known = saved.value != 0;
-        }
+        notes.form = bytes.form;
+        owned_string saved(saved_text(text));
+        set_notes_base(wide_text(saved.value), wide_units(saved.value));
+        notes.base_known = saved.value != 0;
+    } else {
+        error = add_what_is_new(text, path, plan, &written);
+        if (error)
+            return outcome_of(error);
     }
     // The file as it is now is what the slate saw, and keeping this same box
     // again changes nothing.
     mark_unchanged(&notes, text.units, text.count);
     notes.seen = written;
     return outcome_of(0);
-}
-
-// "Borrar": sends the notes file to the Recycle Bin when it is still what the
-// slate showed whole, its attributes set to 0 first, and deletes it where it
-// cannot be recycled.
-// A file that holds text the box never showed (written elsewhere since, or
-// never shown whole) stays as it is, and whatever is typed next is added
-// after it.  A file that is not there is no failure.
-void remove_notes_file()
-{
-    activation frame;
-    notes.unchanged_known = false;
-    if (!notes_path_state.valid) {
-        notes.partly_shown = false;
-        return;
-    }
-    owned_string notes_file(notes_file_path());
-    if (!notes_file.value)
-        return;
-    file_handle lock;
-    if (take_save_lock(&lock) != 0)
-        return;
-    DWORD error = 0;
-    file_state now = read_file_state(wide_text(notes_file.value), nullptr, &error);
-    if (now.exists && (notes.partly_shown || !same_file_state(now, notes.seen))) {
-        notes.partly_shown = true;
-        return;
-    }
-    if (now.exists) {
-        push_notes_file_path();
-        set_file_attributes(0);
-        clear_error();
-        if (!send_to_recycle_bin(wide_text(notes_file.value))) {
-            push_notes_file_path();
-            delete_file();
-            clear_error();
-        }
-    }
-    // The box is empty and the notes file gone: the next file to meet is
-    // merged with nothing.
-    notes.partly_shown = false;
-    set_notes_base(nullptr, 0);
-    notes.seen = read_file_state(wide_text(notes_file.value), nullptr, &error);
 }

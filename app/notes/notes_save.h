@@ -1,11 +1,12 @@
 // Saving and adding: the box's text into the notes file ("Salir" and the end
-// of the session), and "Borrar".
+// of the session).
 //
 // A save never puts the box's text over text the slate has not seen.  It
 // compares the notes file as it is now with what the slate last saw of it
 // (notes.seen, by length and hash of the bytes): the same file is replaced;
-// a file changed or made since gets the text added after its current
-// contents; a file gone is written anew.  Among slates, that check and the
+// a file changed or made since is merged with the box, or gets what the box
+// adds to what the slate showed after its current contents; a file gone is
+// written anew; a file that stays busy or cannot be read fails the save.  Among slates, that check and the
 // write are one step under the save lock.
 #pragma once
 
@@ -22,7 +23,3 @@ struct save_outcome {
 // a box that still holds the text the load put there touches nothing; a box
 // whose text cannot be read keeps nothing and says so (no memory).
 save_outcome keep_notes(HWND box);
-
-// "Borrar": sends the notes file to the Recycle Bin when it is still what the
-// slate showed whole (the box is the slate's to empty).
-void remove_notes_file();

@@ -21,6 +21,9 @@
 // lock all the while the save waited.
 DWORD take_save_lock(file_handle* lock);
 const DWORD ERROR_LOCK_HELD = APPLICATION_ERROR_BIT | 2;
+// The notes file stayed busy past the wait (another program holds it open
+// without sharing, or has locked its bytes): the save fails with this.
+const DWORD ERROR_NOTES_BUSY = APPLICATION_ERROR_BIT | 3;
 
 // Removes the new files of saves that died before their rename.  Only with
 // the lock held, so that no running save holds one of them.

@@ -72,7 +72,7 @@ bool show_copy(const read_copy& copy)
     string_handle text = wide_copy_text(copy);
     string_handle base = wide_copy_base(copy);
     uint32_t units = wide_units(text);
-    if (!text || (copy.base_bytes > 0 && !base) || !restore_record(copy.notes, &restored)) {
+    if (!text || !restore_record(copy.notes, &restored)) {
         release_string(text);
         release_string(base);
         return false;
@@ -84,9 +84,11 @@ bool show_copy(const read_copy& copy)
         return false;
     }
     notes = restored;
-    // The base the gone slate merged from, if it kept one.
+    // The base the gone slate merged from, if it kept one.  A base that
+    // cannot be had (no UTF-8, or no memory) is not known: the save then
+    // takes the file as the base where the file lies whole in the box.
     adopt_notes_base(base);
-    notes.base_known = copy.has_base;
+    notes.base_known = copy.has_base && (copy.base_bytes == 0 || base);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // notes when the session ends, and ends the copy's thread with the slate.
 #include "app/slate/slate_callback.h"
 
+#include "app/notes/notes_clear.h"
 #include "app/notes/notes_load.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_save.h"
@@ -55,17 +56,20 @@ void open_slate(HWND window)
         load_notes(box);
 }
 
-// "Borrar": the box is emptied so that Ctrl+Z brings the text back, the
-// notes file goes to the Recycle Bin, and the caret goes back to the box.
+// "Borrar": the notes file goes to the Recycle Bin, the box is emptied so
+// that Ctrl+Z brings the text back, and the caret goes back to the box.
+// Where the file could only be deleted for good and the user said no, the
+// file, the box and the recovery copy stay as they were.
 void clear_slate(HWND window)
 {
     if (saving)
         return;
     saving = true;
     HWND box = control_handle(window, ID_NOTES_BOX);
-    empty_notes_box(box);
-    discard_recovery_copy();
-    remove_notes_file();
+    if (remove_notes_file(window)) {
+        empty_notes_box(box);
+        discard_recovery_copy();
+    }
     saving = false;
     focus_notes_box(box);
 }

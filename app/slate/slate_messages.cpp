@@ -19,6 +19,7 @@ const wchar_t NO_NOTES_FILE_HEAD[] = L"No se podr\u00E1n guardar las notas en el
 const wchar_t NO_NOTES_FILE_TAIL[] = L"\r\n\r\nLo que escriba en la pizarra no se guardar\u00E1.";
 const wchar_t PARAGRAPH[] = L"\r\n\r\n";
 const wchar_t LOCK_HELD_REASON[] = L"Otro programa tiene abierto el archivo de bloqueo\r\n";
+const wchar_t NOTES_BUSY_REASON[] = L"Otro programa tiene abierto el archivo.";
 const uint32_t REASON_UNITS = 512;
 
 uint32_t units_of(const wchar_t* text)
@@ -54,8 +55,9 @@ struct message_part {
     uint32_t count;
 };
 
-// head, the notes file's path, the reason, tail.  The reason is the system's,
-// or for a save lock that another program holds, that and the lock's path.
+// head, the notes file's path, the reason, tail.  The reason is the system's;
+// for a save lock that another program holds, that and the lock's path; for
+// a notes file another program holds, that.
 void show_file_message(HWND window, const wchar_t* head, DWORD error, const wchar_t* tail)
 {
     activation frame;
@@ -64,6 +66,8 @@ void show_file_message(HWND window, const wchar_t* head, DWORD error, const wcha
     if (error == ERROR_LOCK_HELD) {
         lstrcpyW(reason, LOCK_HELD_REASON);
         lock = notes_lock_path();
+    } else if (error == ERROR_NOTES_BUSY) {
+        lstrcpyW(reason, NOTES_BUSY_REASON);
     } else {
         system_reason(error, reason);
     }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/notes/notes_addition.h"
 #include "app/notes/notes_merge.h"
 #include "tests/support/test_support.h"
 
@@ -63,6 +64,29 @@ TEST(NotesMerge, test_each_side_keeps_its_changes_and_nothing_is_repeated)
     };
     for (const merge_case& c : cases)
         EXPECT_EQ(merged(c.base, c.theirs, c.mine), c.expected) << c.what;
+}
+
+// What a box adds to what was shown, for a save that cannot merge: the
+// `theirs` of each case is unused.
+TEST(NotesMerge, test_only_what_the_box_adds_to_what_was_shown_is_added)
+{
+    const merge_case cases[] = {
+        {"typed after a line cut short", lines({L"a"}) + L"b", L"", lines({L"a"}) + L"bc", L"c"},
+        {"a line typed after a line cut short", lines({L"a"}) + L"b", L"",
+         lines({L"a", L"b", L"c"}), lines({L"c"})},
+        {"a line added between", lines({L"a", L"b"}), L"", lines({L"a", L"X", L"b"}), lines({L"X"})},
+        {"a line edited, one deleted", lines({L"a", L"b", L"c"}), L"", lines({L"A", L"c"}),
+         lines({L"A"})},
+        {"a last line without its line end kept", lines({L"a", L"b"}), L"", lines({L"a"}) + L"b",
+         L""},
+        {"nothing shown", L"", L"", lines({L"m"}), lines({L"m"})},
+    };
+    for (const merge_case& c : cases) {
+        string_handle added = 0;
+        EXPECT_TRUE(added_to_shown(as_merge_text(c.base), as_merge_text(c.mine), &added));
+        EXPECT_EQ(std::wstring(wide_text(added), wide_units(added)), c.expected) << c.what;
+        release_string(added);
+    }
 }
 
 // 1 MB of notes, three lines changed by the file and three by the box, far

@@ -1,6 +1,6 @@
 // Notes the slate did not see whole (written by another program while it
-// ran, or shown only in part): a save adds the box's text after them instead
-// of replacing them, and "Borrar" keeps them.
+// ran, or shown only in part): a save adds what the box adds to what the
+// slate showed after them instead of replacing them, and "Borrar" keeps them.
 #include <gtest/gtest.h>
 
 #include "tests/app/slate_driver.h"
@@ -42,7 +42,7 @@ bool write_elsewhere(const std::string& path, const std::string& bytes, bool kee
     return done;
 }
 
-enum { PLAIN, KEEP_TIME, BORRAR };
+enum { PLAIN, KEEP_TIME, BORRAR, AT_END };
 
 struct change_case {
     const char* name;
@@ -50,7 +50,8 @@ struct change_case {
     std::wstring shown;     // what the box starts with (its first units)
     std::string elsewhere;  // written by another program while it runs, or UNTOUCHED
     int step;               // KEEP_TIME: the other program keeps the file's time;
-                            // BORRAR: "Borrar" next, which must keep the file as it is
+                            // BORRAR: "Borrar" next, which must keep the file as it is;
+                            // AT_END: `typed` goes after the box's text
     const wchar_t* typed;   // box text before "Salir"; null: unedited
     std::string after;
 };
@@ -67,6 +68,9 @@ void run_changes(const std::vector<change_case>& cases)
         const change_case& c = cases[i];
         SCOPED_TRACE(c.name);
         const slate_process& slate = sites[i]->run.slate;
+        DWORD_PTR answer = 0;
+        EXPECT_TRUE(SendMessageTimeoutW(slate.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
+            << "the slate answers";
         std::wstring shown = box_wide(slate);
         EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown) << narrow(shown, CP_UTF8);
         ASSERT_TRUE(write_elsewhere(sites[i]->notes(), c.elsewhere, c.step == KEEP_TIME));
@@ -78,7 +82,7 @@ void run_changes(const std::vector<change_case>& cases)
                 << "\"Borrar\" keeps notes it did not show whole";
         }
         if (c.typed) {
-            ASSERT_TRUE(set_box_wide(slate, c.typed));
+            ASSERT_TRUE(set_box_wide(slate, (c.step == AT_END ? shown : L"") + c.typed));
         }
         post_command(slate, LEAVE_ID, BN_CLICKED);
     }
@@ -141,6 +145,31 @@ TEST(SlateCodePage932, test_invalid_double_byte_notes_get_the_text_added)
         {"invalid second byte", file, nihon, UNTOUCHED, PLAIN, typed.c_str(),
          file + narrow(typed) + "\r\n"},
         {"lead byte at the end", dangling, nihon, UNTOUCHED, PLAIN, L"ok", dangling + "\r\nok\r\n"},
+    });
+}
+
+TEST(SlateChanges, test_notes_shown_in_part_get_only_what_is_new)
+{
+    // The old bytes stay first, and of the box only what the slate did not
+    // show goes after them: no shown line is written twice.
+    const std::string nul("abc\r\nd\0ef\r\n", 11);
+    const std::string invalid = MARK + "caf\xe9 ok\r\ndos\r\n";
+    const std::string utf16("\xFF\xFEu\0n\0o\0\r\0\n\0", 12);
+    const std::string long_line = std::string(200000, 'x') + "\r\n";
+    run_changes({
+        {"a NUL, typed at the end", nul, L"abc\r\nd", UNTOUCHED, AT_END, L"nuevo", nul + "nuevo\r\n"},
+        {"a NUL, a line typed at the end", nul, L"abc\r\nd", UNTOUCHED, AT_END, L"\r\nnuevo",
+         nul + "nuevo\r\n"},
+        {"a NUL, a shown line edited", nul, L"abc\r\nd", UNTOUCHED, PLAIN, L"ABC\r\nd",
+         nul + "ABC\r\n"},
+        {"invalid UTF-8 behind the mark, typed at the end", invalid, L"caf\xfffd ok\r\ndos\r\n",
+         UNTOUCHED, AT_END, L"nuevo", invalid + "nuevo\r\n"},
+        {"UTF-16, typed at the end", utf16, L"\xff\xfeu", UNTOUCHED, AT_END, L"nuevo",
+         utf16 + "\r\nnuevo\r\n"},
+        {"one line of 200,000 characters, typed at the end", long_line, L"xxxxxxxx", UNTOUCHED,
+         AT_END, L"nuevo", long_line + "nuevo\r\n"},
+        {"a NUL, then written elsewhere", nul, L"abc\r\nd", nul + "otro\r\n", AT_END, L"\r\nnuevo",
+         nul + "otro\r\nnuevo\r\n"},
     });
 }
 

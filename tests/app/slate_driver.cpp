@@ -348,7 +348,7 @@ std::wstring system_reason(DWORD error)
 std::wstring save_failed_message(const std::wstring& notes_file, DWORD error)
 {
     return L"No se pudieron guardar las notas en el archivo\r\n" + notes_file + L"\r\n\r\n" +
-           system_reason(error) +
+           (error == NOTES_BUSY ? L"Otro programa tiene abierto el archivo." : system_reason(error)) +
            L"\r\n\r\nEl texto sigue en la pizarra. Pulse \"Salir\" para intentarlo de nuevo.";
 }
 
@@ -366,7 +366,12 @@ void expect_no_notes_file_message(const slate_process& slate, const std::wstring
 
 bool press_ok(HWND message_box)
 {
-    PostMessageW(message_box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return press_answer(message_box, IDOK);
+}
+
+bool press_answer(HWND message_box, int id)
+{
+    PostMessageW(message_box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     for (int waited = 0; waited < 10000; waited += 20) {
         if (!IsWindow(message_box))
             return true;

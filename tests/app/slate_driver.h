@@ -104,8 +104,13 @@ void expect_refused_saves(const std::vector<slate_process*>& slates,
                           const std::vector<std::wstring>& notes_files, DWORD error);
 // The text those saves try to keep: 400 lines, about 20,000 bytes.
 const std::string& refused_text();
-// Presses the message box's OK button and waits until the box is gone.
+// Presses the message box's OK button (or the button `id`) and waits until
+// the box is gone.
 bool press_ok(HWND message_box);
+bool press_answer(HWND message_box, int id);
+// The slate's own error for a notes file another program holds past the
+// wait; save_failed_message gives the slate's words for it.
+const DWORD NOTES_BUSY = (1u << 29) | 3;
 
 // Types into the box as a user would: EM_REPLACESEL over the whole text (or
 // at its end), which notifies EN_CHANGE as typing and pasting do (WM_SETTEXT

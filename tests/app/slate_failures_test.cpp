@@ -34,7 +34,8 @@ struct held_file {
 TEST(SlateFailedSave, test_notes_file_held_open_while_running)
 {
     // Side by side: "Salir" with new text, and "Borrar" then the close command.
-    // The save reads the held notes file first, which is refused (32).
+    // The save reads the held notes file first, which is refused (32) all
+    // through the wait: another program holds it, the message says.
     site_list sites = make_sites(2);
     OPEN_SITES_WITH(sites, std::vector<std::string>(2, OLD_NOTES));
     held_file held[] = {held_file(sites[0]->notes()), held_file(sites[1]->notes())};
@@ -46,7 +47,7 @@ TEST(SlateFailedSave, test_notes_file_held_open_while_running)
     EXPECT_EQ(visible_bytes(box_text(cleared)), "") << "the box is emptied";
     EXPECT_TRUE(still_running(cleared));
     post_close_command(cleared);
-    expect_refused_save(&sites[0]->run.slate, widen(sites[0]->notes()), ERROR_SHARING_VIOLATION);
+    expect_refused_save(&sites[0]->run.slate, widen(sites[0]->notes()), NOTES_BUSY);
     held[0].release();
     held[1].release();
     expect_closed_with_copy(sites[0].get(), OLD_NOTES, widen(refused_text()));

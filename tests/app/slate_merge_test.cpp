@@ -191,6 +191,82 @@ TEST(SlateMerge, test_saves_beside_a_program_appending_every_10_ms_lose_nothing)
     EXPECT_EQ(joined_names(folder_names(site.home.path())), exe_and_notes());
 }
 
+// Another Windows program that holds the notes for 3 s through one handle,
+// opened with the sharing given, adding a line every 10 ms when it appends.
+struct holder {
+    HANDLE file;  // owned: closed by the thread once the time is up
+    bool appends;
+    int lines = 0;  // written; read once the thread has ended
+    std::thread thread;
+    holder(const std::string& path, DWORD share, bool append)
+        : file(CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, share, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)),
+          appends(append), thread([this] { run(); })
+    {
+    }
+    ~holder() { finish(); }
+    void run()
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < 3000; Sleep(10)) {
+            std::string line = "linea " + std::to_string(lines) + "\r\n";
+            DWORD written = 0;
+            if (appends && WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written,
+                                     nullptr))
+                ++lines;
+        }
+        CloseHandle(file);
+    }
+    int finish()
+    {
+        if (thread.joinable())
+            thread.join();
+        return lines;
+    }
+};
+
+TEST(SlateMerge, test_notes_held_while_salir_saves_are_saved_once)
+{
+    // "Salir" while another program holds the notes: the slate saves once,
+    // or says that another program holds the file and keeps the text, and
+    // the next "Salir" saves it once: the edited line in place, never added
+    // after the file.  Nothing the other program wrote is lost or repeated.
+    const struct {
+        const char* name;
+        DWORD share;
+        bool appends;
+    } cases[] = {
+        {"held without sharing", 0, false},
+        {"appended to through one handle shared every way",
+         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, true},
+    };
+    site_list sites = make_sites(2);
+    OPEN_SITES_WITH(sites, std::vector<std::string>(2, NOTES));
+    std::vector<std::unique_ptr<holder>> holders;
+    for (size_t i = 0; i < sites.size(); ++i) {
+        ASSERT_TRUE(set_box_wide(sites[i]->run.slate, L"uno\r\nDOS\r\ntres\r\nnuevo"));
+        holders.emplace_back(new holder(sites[i]->notes(), cases[i].share, cases[i].appends));
+        ASSERT_NE(holders[i]->file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+        post_command(sites[i]->run.slate, LEAVE_ID, BN_CLICKED);
+    }
+    for (size_t i = 0; i < sites.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        slate_process* slate = &sites[i]->run.slate;
+        std::wstring message;
+        HWND box = nullptr;
+        while (!box && wait_exit(slate, 100) == -2)
+            box = wait_for_message(*slate, &message, 100);
+        std::string lines;
+        for (int line = 0; line < holders[i]->finish(); ++line)
+            lines += "linea " + std::to_string(line) + "\r\n";
+        if (box) {
+            EXPECT_EQ(message, save_failed_message(widen(sites[i]->notes()), NOTES_BUSY));
+            EXPECT_TRUE(press_ok(box));
+            post_command(*slate, LEAVE_ID, BN_CLICKED);
+        }
+        expect_ended_with(sites[i].get(), "uno\r\nDOS\r\ntres\r\n" + lines + "nuevo\r\n");
+    }
+}
+
 TEST(SlateMerge, test_a_lock_held_elsewhere_fails_the_save_and_loses_nothing)
 {
     // Another program holds the save lock for 20 s while two slates of one

@@ -368,13 +368,13 @@ struct partial_case {
 
 TEST(SlateNotes, test_edits_to_notes_shown_in_part_are_added)
 {
-    // Text the box could not take whole is never replaced: an edit is added
-    // at the end of the file, after a line end when the file has none.
+    // Text the box could not take whole is never replaced: what the box adds
+    // to what it showed goes on a line of its own at the end of the file.
     const std::string nul("abc\r\nd\0ef\r\n", 11);
     const std::string utf16("\xff\xfeh\0i\0", 6);
     const std::string marked("\xEF\xBB\xBF" "caf\xC3\xA9\r\nd\0ef\r\n", 16);
     const partial_case cases[] = {
-        {"a NUL byte", nul, "abc\r\nd", L"abc\r\nd more", nul + "abc\r\nd more\r\n"},
+        {"a NUL byte", nul, "abc\r\nd", L"abc\r\nd more", nul + " more\r\n"},
         {"UTF-16 with its mark", utf16, "\xff\xfeh", L"nuevo", utf16 + "\r\nnuevo\r\n"},
         {"text beyond the code page: UTF-8 without a mark", utf16, "\xff\xfeh", L"\x2713",
          utf16 + "\r\n\xE2\x9C\x93\r\n"},
@@ -461,11 +461,11 @@ TEST(SlateBorrar, test_borrar_then_the_old_text_again_then_salir)
 {
     // After "Borrar" the file is gone: the loaded text set back into the box
     // is new notes and is saved.  Notes shown only in part (a NUL byte) are
-    // not deleted: the text set back is added after them.
+    // not deleted, and still hold the text set back: nothing is added.
     const std::string in_part("abc\r\nd\0ef\r\n", 11);
     const std::vector<std::string> befores = {"old notes\r\n", in_part};
     const std::string after_borrar[] = {NO_FILE, in_part};
-    const std::string afters[] = {"old notes\r\n", in_part + "abc\r\nd\r\n"};
+    const std::string afters[] = {"old notes\r\n", in_part};
     site_list sites = make_sites(befores.size());
     OPEN_SITES_WITH(sites, befores);
     for (size_t i = 0; i < sites.size(); ++i) {
@@ -477,6 +477,40 @@ TEST(SlateBorrar, test_borrar_then_the_old_text_again_then_salir)
     }
     for (size_t i = 0; i < sites.size(); ++i)
         expect_ended_with(sites[i].get(), afters[i]);
+}
+
+TEST(SlateBorrar, test_borrar_where_nothing_can_be_recycled_asks_first)
+{
+    // No Recycle Bin can take the notes (Wine's is the XDG trash, here under
+    // /proc, where nothing can be made): the shell asks before it deletes for
+    // good.  No keeps the file byte for byte and the box its text, so that
+    // "Salir" saves nothing new; Yes deletes the file.
+    const std::string notes = "uno\r\ndos\r\n";
+    wchar_t trash[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"XDG_DATA_HOME", trash, MAX_PATH);
+    SetEnvironmentVariableW(L"XDG_DATA_HOME", L"/proc/veslinn-no-trash");
+    site_list sites = make_sites(2);
+    std::string why;
+    bool opened = open_sites_with(sites, {notes, notes}, &why);
+    SetEnvironmentVariableW(L"XDG_DATA_HOME", trash);
+    ASSERT_TRUE(opened) << why;
+    const int answers[] = {IDNO, IDYES};
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const slate_process& slate = sites[i]->run.slate;
+        post_click(slate, CLEAR_ID);
+        // The shell's question: a dialog of the slate's process, owned by it.
+        HWND box = nullptr;
+        for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 10000; Sleep(20)) {
+            for (HWND window : process_windows(slate.id))
+                box = GetWindow(window, GW_OWNER) == slate.window ? window : box;
+        }
+        ASSERT_TRUE(box) << "no question before the notes are deleted for good";
+        EXPECT_TRUE(press_answer(box, answers[i]));
+        EXPECT_TRUE(wait_for_box(slate, answers[i] == IDNO ? notes : "")) << box_text(slate);
+        post_command(slate, LEAVE_ID, BN_CLICKED);
+    }
+    expect_ended_with(sites[0].get(), notes);
+    expect_ended_with(sites[1].get(), NO_FILE);
 }
 
 TEST(SlateIgnored, test_close_command_saves_nothing)

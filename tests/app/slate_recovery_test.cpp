@@ -273,6 +273,22 @@ TEST(SlateRecovery, test_a_copy_that_cannot_be_shown_stays_for_a_later_start)
     EXPECT_EQ(visible_bytes(file_bytes(site.home.file("veslinn0001.rcv"))), visible_bytes(dead));
 }
 
+TEST(SlateRecovery, test_a_copy_whose_base_cannot_be_read_adds_only_what_is_new)
+{
+    // The copy's base is no UTF-8 and its record knows no notes file: the
+    // notes file, untouched, lies whole in the copy's text, and is the base.
+    slate_site site;
+    const std::string notes = "uno\r\ndos\r\n", text = notes + "nuevo";
+    ASSERT_TRUE(write_file_bytes(site.notes(), notes));
+    std::string copy = copy_bytes(0, 0, NO_FILE, text);
+    copy = copy.substr(0, copy.size() - 16) + copy_piece(2, "\xFF\xFE");
+    ASSERT_TRUE(write_file_bytes(site.home.file("veslinn0001.rcv"), copy));
+    OPEN_SITE(site);
+    EXPECT_EQ(box_text(site.run.slate), text) << "the copy is shown";
+    post_command(site.run.slate, LEAVE_ID, BN_CLICKED);
+    expect_ended_with(&site, notes + "nuevo\r\n");
+}
+
 TEST(SlateNonRoot, test_typing_in_a_read_only_folder_shows_nothing)
 {
     // Prepared by the non-root run: no copy can be written beside the notes.

@@ -38,9 +38,11 @@ if ! command -v setpriv >/dev/null; then
   exit 77
 fi
 
+# The user's own Recycle Bin too (Wine's is the XDG trash): where it cannot
+# be written, "Borrar" asks before deleting for good.
 as_user() {
   setpriv --reuid=$user_id --regid=$user_id --clear-groups \
-    env HOME="$work/home" WINEPREFIX="$work/prefix" "$@"
+    env HOME="$work/home" WINEPREFIX="$work/prefix" XDG_DATA_HOME="$work/home/xdg-data" "$@"
 }
 
 mkdir -p "$work/home"
