@@ -500,10 +500,11 @@ TEST(SlateBorrar, test_borrar_where_nothing_can_be_recycled_asks_first)
         post_click(slate, CLEAR_ID);
         // The shell's question: a dialog of the slate's process, owned by it.
         HWND box = nullptr;
-        for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 10000; Sleep(20)) {
+        wait_until([&] {
             for (HWND window : process_windows(slate.id))
                 box = GetWindow(window, GW_OWNER) == slate.window ? window : box;
-        }
+            return box != nullptr;
+        }, 10000);
         ASSERT_TRUE(box) << "no question before the notes are deleted for good";
         EXPECT_TRUE(press_answer(box, answers[i]));
         EXPECT_TRUE(wait_for_box(slate, answers[i] == IDNO ? notes : "")) << box_text(slate);
