@@ -42,6 +42,11 @@ extern int32_t g_live_dialogs;
 
 // ---------------------------------------------------------------------------
 // Modal loop and dialog end.
+// How often a modal loop looked at an empty queue again with no message
+// taken since it last found it empty: on every pause for a loop that polls,
+// only after a message sent from elsewhere for one that waits.  For
+// measuring; never reset by the engine.
+extern uint32_t g_empty_looks;
 void show_dialog_modal(HWND dialog, dialog_callback callback, int32_t* result_ref);
 void end_dialog(HWND dialog, int32_t result);
 int32_t pump_messages();

@@ -38,6 +38,8 @@ bool dialog_takes_message(HWND dialog, MSG* message)
 
 }  // namespace
 
+uint32_t g_empty_looks = 0;
+
 void show_dialog_modal(HWND dialog, dialog_callback callback, int32_t* result_ref)
 {
     SetForegroundWindow(dialog);
@@ -73,8 +75,11 @@ void show_dialog_modal(HWND dialog, dialog_callback callback, int32_t* result_re
     ShowWindow(dialog, show_command);
 
     MSG message;
+    bool found_empty = false;  // the last look found the queue empty
     for (;;) {
         if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            g_empty_looks += found_empty ? 1 : 0;
+            found_empty = true;
             // A message sent from another thread or process is handled inside
             // PeekMessageW and may have destroyed the dialog with nothing left
             // in the queue: without this check the loop would wait for a
@@ -91,6 +96,7 @@ void show_dialog_modal(HWND dialog, dialog_callback callback, int32_t* result_re
             }
             continue;
         }
+        found_empty = false;
         if (IsWindow(dialog) && dialog_takes_message(dialog, &message)) {
             if (!IsWindow(dialog))
                 break;

@@ -310,27 +310,16 @@ TEST(modal, owner_is_disabled_and_idles)
     }
 }
 
-// The processor time the calling thread has taken so far, in milliseconds.
-static double thread_cpu_ms()
-{
-    FILETIME created, ended, kernel, user;
-    if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user))
-        return -1;
-    ULARGE_INTEGER k, u;
-    k.LowPart = kernel.dwLowDateTime, k.HighPart = kernel.dwHighDateTime;
-    u.LowPart = user.dwLowDateTime, u.HighPart = user.dwHighDateTime;
-    return (k.QuadPart + u.QuadPart) / 10000.0;  // 100-ns units
-}
-
 // Where nobody takes idle messages (no owner, or DS_NOIDLEMSG), an idle
 // dialog waits for its next message: over two quiet seconds between two
-// timer ticks its thread takes almost no processor time.  A loop that polls
-// every millisecond takes 50 ms or more there (1,000 wake-ups a second under
-// Wine, 64 on Windows); the margin is wide on both sides.
+// timer ticks the loop does not look at its empty queue again and again.  A
+// loop that polls every millisecond does so about 2,000 times there under
+// Wine and 128 times on Windows (64 pauses a second); one that waits, only
+// when a message sent from elsewhere wakes it.
 TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
 {
     const UINT QUIET_MS = 2000;
-    const double MOST_CPU_MS = 30;
+    const uint32_t MOST_EMPTY_LOOKS = 50;
     for (bool with_owner : {false, true}) {
         SCOPED_TRACE(with_owner ? "an owner, DS_NOIDLEMSG" : "no owner");
         window_holder owner(with_owner ? make_owner_window() : nullptr);
@@ -338,16 +327,16 @@ TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
                                   with_owner ? WS_POPUP | WS_CAPTION | DS_NOIDLEMSG : 0, 0,
                                   owner.hwnd);
         g_script = callback_script();
-        double started = 0, used = -1;
+        uint32_t started = 0, looks = UINT32_MAX;
         int ticks = 0;
         g_script.act = [&](HWND d, uint32_t message, message_word, message_word) -> callback_result {
             if (message == WM_INITDIALOG) {
                 SetTimer(d, 1, 200, nullptr);  // the first tick comes once shown and painted
             } else if (message == WM_TIMER && ++ticks == 1) {
                 SetTimer(d, 1, QUIET_MS, nullptr);
-                started = thread_cpu_ms();
+                started = g_empty_looks;
             } else if (message == WM_TIMER) {
-                used = thread_cpu_ms() - started;
+                looks = g_empty_looks - started;
                 KillTimer(d, 1);
                 end_dialog(d, 1);
             }
@@ -357,8 +346,7 @@ TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
         int32_t result = 0;
         show_dialog_modal(dialog, recording_callback, &result);
         ASSERT_FALSE(modal_watchdog::fired) << seen_list();
-        ASSERT_GE(used, 0) << "no thread times";
-        EXPECT_LT(used, MOST_CPU_MS) << "ms of processor time over " << QUIET_MS << " idle ms";
+        EXPECT_LT(looks, MOST_EMPTY_LOOKS) << "empty looks again over " << QUIET_MS << " idle ms";
     }
 }
 
