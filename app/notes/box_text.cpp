@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/gathered_bytes.h"
 #include "runtime/controls/controls.h"
 #include "runtime/strings/strings.h"
 

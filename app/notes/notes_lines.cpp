@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/byte_hash.h"
 
 line_list::~line_list()
 {

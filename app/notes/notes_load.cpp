@@ -4,6 +4,7 @@
 #include "app/notes/notes_load.h"
 
 #include "app/notes/box_text.h"
+#include "app/notes/busy_wait.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_record.h"
 #include "app/notes/owned_string.h"
@@ -104,7 +105,7 @@ notes_reading read_notes_as_shown()
         if (!reading.busy || GetTickCount() - start >= BUSY_WAIT_MS)
             return reading;
         release_string(reading.text);
-        pause_answering(BUSY_PAUSE_MS);
+        pause_waiting(BUSY_PAUSE_MS);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/file_state.h"
 #include "app/notes/notes_text.h"
 #include "runtime/strings/strings.h"
 

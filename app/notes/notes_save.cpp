@@ -224,11 +224,11 @@ save_outcome keep_notes(HWND box)
         return outcome_of(ERROR_NOT_ENOUGH_MEMORY);
     const wchar_t* path = wide_text(notes_file.value);
 
-    file_handle lock;
+    owned_file lock;  // owned: the save lock, held until the save is done
     DWORD error = take_save_lock(&lock);
     if (error)
         return outcome_of(error);
-    if (lock.open())
+    if (lock.held())
         remove_stray_temporaries();
     save_plan plan = plan_save(path);
     if (plan.error)

@@ -1,6 +1,7 @@
 // The save's writes on the notes file.
 #include "app/notes/notes_write.h"
 
+#include "app/notes/busy_wait.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/numbered_files.h"
 #include "app/notes/owned_string.h"
@@ -55,7 +56,7 @@ struct attributes_cleared {
 
 // Creates a temporary file of a name no other save holds at the same moment
 // (CREATE_NEW fails on every taken name) and gives its path in *path.
-DWORD create_temporary(file_handle* file, string_handle* path)
+DWORD create_temporary(owned_file* file, string_handle* path)
 {
     static uint32_t sequence;
     uint32_t start = GetCurrentProcessId() * SAVES_PER_PROCESS + sequence++;
@@ -64,9 +65,9 @@ DWORD create_temporary(file_handle* file, string_handle* path)
         string_handle candidate = numbered_file_path(NUMBERED_SAVE_TEMPORARY, start + attempt);
         if (!candidate)
             return ERROR_NOT_ENOUGH_MEMORY;
-        file->handle = CreateFileW(wide_text(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file->open()) {
+        file->reset(CreateFileW(wide_text(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file->held()) {
             *path = candidate;
             return 0;
         }
@@ -112,17 +113,17 @@ DWORD find_old_end(HANDLE file, LARGE_INTEGER* old_size, bool* needs_line_end)
 
 }  // namespace
 
-DWORD take_save_lock(file_handle* lock)
+DWORD take_save_lock(owned_file* lock)
 {
     owned_string path(notes_lock_path());
     if (!path.value)
         return ERROR_NOT_ENOUGH_MEMORY;
     DWORD start = GetTickCount();
     for (;;) {
-        lock->handle = CreateFileW(wide_text(path.value), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                   nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (lock->open())
+        lock->reset(CreateFileW(wide_text(path.value), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (lock->held())
             return 0;
         DWORD error = GetLastError();
         // Held by another save, or deleted by it and not yet gone.
@@ -133,7 +134,7 @@ DWORD take_save_lock(file_handle* lock)
             return 0;  // a folder that takes no lock file at all
         if (GetTickCount() - start >= LOCK_WAIT_MS)
             return ERROR_LOCK_HELD;
-        pause_answering(LOCK_PAUSE_MS);
+        pause_waiting(LOCK_PAUSE_MS);
     }
 }
 
@@ -152,7 +153,7 @@ void remove_stray_temporaries()
 DWORD replace_notes(string_handle text, const wchar_t* notes_file, file_state* written,
                     const file_state* expected)
 {
-    file_handle file;
+    owned_file file;  // owned: the new file, until write_then_rename closes it
     owned_string temporary;
     DWORD error = create_temporary(&file, &temporary.value);
     if (error)
@@ -177,9 +178,9 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
                    file_state* written, const file_state* expected)
 {
     attributes_cleared protection(notes_file);
-    file_handle file;
-    file.handle = open_when_free(notes_file, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
-    if (!file.open()) {
+    // Owned: the notes file, held against other writers while text is added.
+    owned_file file(open_when_free(notes_file, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
+    if (!file.held()) {
         DWORD error = GetLastError();
         protection.restore();
         if (error == ERROR_FILE_NOT_FOUND)
@@ -188,7 +189,7 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
     }
     if (expected) {
         DWORD unread = 0;
-        if (!same_file_state(read_open_file_state(file.handle, nullptr, &unread), *expected)) {
+        if (!same_file_state(read_open_file_state(file.get(), nullptr, &unread), *expected)) {
             file.close();
             protection.restore();
             return ERROR_TARGET_CHANGED;
@@ -197,28 +198,28 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
 
     LARGE_INTEGER old_size = {};
     bool needs_line_end = false;
-    DWORD error = find_old_end(file.handle, &old_size, &needs_line_end);
+    DWORD error = find_old_end(file.get(), &old_size, &needs_line_end);
     // The file as the save read it, unless another program changed its
     // length since: then it is read once more after the write.  (A change
     // that keeps the length is not seen here; the next save then finds the
     // file other than it was left, and adds after it rather than replace.)
     file_state after = before;
     bool counted = before.known && before.length == static_cast<uint64_t>(old_size.QuadPart);
-    if (!error && !SetFilePointerEx(file.handle, old_size, nullptr, FILE_BEGIN))
+    if (!error && !SetFilePointerEx(file.get(), old_size, nullptr, FILE_BEGIN))
         error = GetLastError();
     if (!error && needs_line_end)
-        error = write_counted(file.handle, LINE_END, LINE_END_BYTES, &after);
+        error = write_counted(file.get(), LINE_END, LINE_END_BYTES, &after);
     if (!error)
-        error = write_counted(file.handle, string_text(text), string_bytes(text), &after);
+        error = write_counted(file.get(), string_text(text), string_bytes(text), &after);
     if (!error && !ends_with_line_end(string_text(text), string_bytes(text)))
-        error = write_counted(file.handle, LINE_END, LINE_END_BYTES, &after);
-    if (!error && !save_flush(file.handle))
+        error = write_counted(file.get(), LINE_END, LINE_END_BYTES, &after);
+    if (!error && !save_flush(file.get()))
         error = GetLastError();
     if (error) {
         // The old notes come back byte for byte.
-        SetFilePointerEx(file.handle, old_size, nullptr, FILE_BEGIN);
-        SetEndOfFile(file.handle);
-        save_flush(file.handle);
+        SetFilePointerEx(file.get(), old_size, nullptr, FILE_BEGIN);
+        SetEndOfFile(file.get());
+        save_flush(file.get());
     }
     DWORD close_error = close_written_file(&file);
     protection.restore();

@@ -20,7 +20,7 @@
 
 #include <stdint.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/gathered_bytes.h"
 #include "app/notes/notes_record.h"
 #include "runtime/core/core.h"
 
