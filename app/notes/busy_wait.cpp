@@ -26,9 +26,15 @@ wait_deadline deadline_after(DWORD milliseconds)
     return {GetTickCount(), milliseconds};
 }
 
+DWORD time_left(const wait_deadline& deadline)
+{
+    DWORD waited = GetTickCount() - deadline.start;
+    return waited >= deadline.length ? 0 : deadline.length - waited;
+}
+
 bool pause_before_deadline(const wait_deadline& deadline, DWORD pause)
 {
-    if (GetTickCount() - deadline.start >= deadline.length)
+    if (time_left(deadline) == 0)
         return false;
     pause_waiting(pause);
     return true;

@@ -23,6 +23,8 @@ struct wait_deadline {
     DWORD length;
 };
 wait_deadline deadline_after(DWORD milliseconds);
+// The milliseconds left until the deadline; 0 once it has passed.
+DWORD time_left(const wait_deadline& deadline);
 // Once the deadline has passed, false at once; until then, pauses `pause`
 // milliseconds (see pause_waiting) and answers true: try again.  The
 // system's last error is left as it was when the deadline has passed.

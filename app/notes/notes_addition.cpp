@@ -4,9 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/notes/line_end.h"
+
 namespace {
 
-const wchar_t CARRIAGE_RETURN = L'\r';
 const wchar_t LINE_FEED = L'\n';
 
 // Where the shown text ends inside a line, the units of a line end that
@@ -18,9 +19,7 @@ uint32_t starting_line_end(merge_text shown, merge_text box)
         return 0;
     if (box.units[at] == LINE_FEED)
         return 1;
-    return at + 1 < box.count && box.units[at] == CARRIAGE_RETURN && box.units[at + 1] == LINE_FEED
-               ? 2
-               : 0;
+    return line_end_at(box.units, at, box.count) ? LINE_END_UNITS : 0;
 }
 
 // Lines of the box that no shown line stays as: unkept[j] for box line j.

@@ -5,6 +5,7 @@
 
 #include "app/notes/box_text.h"
 #include "app/notes/busy_wait.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_record.h"
 #include "app/notes/owned_string.h"
@@ -20,9 +21,6 @@ const uint16_t MODE_INPUT_LOCKED =
     file_mode_word(FILE_MODE_INPUT, FILE_ACCESS_READ | FILE_ACCESS_STATED | FILE_LOCK_EXCLUSIVE);
 static_assert(MODE_INPUT_LOCKED == 0x1A1, "INPUT, read, access-stated, lock code 1");
 const int32_t READ_RECORD_LENGTH = 128;
-
-const char LINE_END[] = "\r\n";
-const wchar_t LINE_END_WIDE[] = L"\r\n";
 
 // What the notes file is now, by its bytes.
 file_state current_notes_state()
@@ -65,7 +63,7 @@ notes_reading read_notes_once()
             reading.busy = true;
         }
         if (!text.append(string_text(line.value), string_bytes(line.value)) ||
-            !text.append(LINE_END, 2)) {
+            !text.append(LINE_END, LINE_END_UNITS)) {
             memory_ran_out = true;
             break;
         }
@@ -86,7 +84,7 @@ notes_reading read_notes_once()
     if (!shown.ok) {
         // What could not be decoded is not in the text: one empty line is.
         reading.whole = false;
-        shown.text = copy_wide_string(LINE_END_WIDE, 2);
+        shown.text = copy_wide_string(LINE_END_WIDE, LINE_END_UNITS);
     }
     if (!shown.exact)
         reading.whole = false;  // bytes shown as substitutes would be lost by a replace
@@ -99,13 +97,14 @@ notes_reading read_notes_once()
 
 notes_reading read_notes_as_shown()
 {
-    DWORD start = GetTickCount();
+    wait_deadline deadline = deadline_after(BUSY_WAIT_MS);
     for (;;) {
         notes_reading reading = read_notes_once();
-        if (!reading.busy || GetTickCount() - start >= BUSY_WAIT_MS)
+        if (!reading.busy)
+            return reading;
+        if (!pause_before_deadline(deadline, BUSY_PAUSE_MS))
             return reading;
         release_string(reading.text);
-        pause_waiting(BUSY_PAUSE_MS);
     }
 }
 

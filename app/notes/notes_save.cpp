@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "app/notes/box_text.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_addition.h"
 #include "app/notes/notes_load.h"
 #include "app/notes/notes_merge.h"
@@ -20,9 +21,6 @@ namespace {
 // A merge whose file changed again before its rename starts again from the
 // file as it is then, this many times at most.
 const uint32_t MERGE_TRIES = 20;
-
-const wchar_t LINE_END[] = L"\r\n";
-const uint32_t LINE_END_UNITS = 2;
 
 // What the save does with the notes file as it is now, from one read of it.
 struct save_plan {
@@ -110,8 +108,7 @@ DWORD write_merged(const notes_reading& theirs, string_handle merged, const wcha
 // memory for it.
 string_handle saved_text(const box_text& text)
 {
-    bool ends_line = text.count >= LINE_END_UNITS &&
-                     text.units[text.count - 2] == L'\r' && text.units[text.count - 1] == L'\n';
+    bool ends_line = ends_with_line_end(text.units, text.count);
     uint32_t units = text.count + (ends_line ? 0 : LINE_END_UNITS);
     string_handle saved = alloc_wide_string(units);
     if (!saved)
@@ -119,7 +116,7 @@ string_handle saved_text(const box_text& text)
     wchar_t* at = const_cast<wchar_t*>(wide_text(saved));
     memcpy(at, text.units, text.count * sizeof(wchar_t));
     if (!ends_line)
-        memcpy(at + text.count, LINE_END, LINE_END_UNITS * sizeof(wchar_t));
+        memcpy(at + text.count, LINE_END_WIDE, LINE_END_UNITS * sizeof(wchar_t));
     return saved;
 }
 
@@ -158,7 +155,7 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
         if (!notes.base_known || file.count == 0) {
             if (!holds_lines(box, file))
                 return false;
-            result.value = copy_wide_string(box.units, box.count);  // the merge with the file as base
+            result.reset(copy_wide_string(box.units, box.count));  // the merge with the file as base
             if (!result.value)
                 return false;
         } else if (!merge_notes({wide_text(notes_base), wide_units(notes_base)}, file, box,
@@ -167,10 +164,8 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
         }
         *error = write_merged(theirs, result.value, path, written);
         if (*error != ERROR_TARGET_CHANGED) {
-            if (!*error) {
-                *merged = result.value;
-                result.value = 0;
-            }
+            if (!*error)
+                *merged = result.release();
             return true;
         }
     }
@@ -185,10 +180,11 @@ DWORD add_what_is_new(const box_text& text, const wchar_t* path, const save_plan
                       file_state* written)
 {
     owned_string added;
-    bool ok = notes.base_known
-                  ? added_to_shown({wide_text(notes_base), wide_units(notes_base)},
-                                   {text.units, text.count}, &added.value)
-                  : (added.value = copy_wide_string(text.units, text.count)) != 0;
+    if (!notes.base_known)
+        added.reset(copy_wide_string(text.units, text.count));
+    bool ok = notes.base_known ? added_to_shown({wide_text(notes_base), wide_units(notes_base)},
+                                                {text.units, text.count}, &added.value)
+                               : added.value != 0;
     if (!ok)
         return ERROR_NOT_ENOUGH_MEMORY;
     *written = plan.now;

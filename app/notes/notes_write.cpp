@@ -2,6 +2,7 @@
 #include "app/notes/notes_write.h"
 
 #include "app/notes/busy_wait.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/numbered_files.h"
 #include "app/notes/owned_string.h"
@@ -22,14 +23,6 @@ const uint32_t TEMPORARY_NAME_TRIES = 64;
 // so, rather than race another slate without it.
 const DWORD LOCK_WAIT_MS = 10000;
 const DWORD LOCK_PAUSE_MS = 20;
-
-const char LINE_END[] = "\r\n";
-const uint32_t LINE_END_BYTES = 2;
-
-bool ends_with_line_end(const char* bytes, uint32_t length)
-{
-    return length >= LINE_END_BYTES && bytes[length - 2] == '\r' && bytes[length - 1] == '\n';
-}
 
 // Attributes that keep a rename or a write from a notes file; cleared for the
 // save and put back when the file is not replaced.
@@ -100,10 +93,10 @@ DWORD find_old_end(HANDLE file, LARGE_INTEGER* old_size, bool* needs_line_end)
         return GetLastError();
     if (old_size->QuadPart == 0)
         return 0;
-    char tail[LINE_END_BYTES] = {};
+    char tail[LINE_END_UNITS] = {};
     DWORD got = 0;
     LARGE_INTEGER at;
-    at.QuadPart = old_size->QuadPart >= LINE_END_BYTES ? old_size->QuadPart - LINE_END_BYTES : 0;
+    at.QuadPart = old_size->QuadPart >= LINE_END_UNITS ? old_size->QuadPart - LINE_END_UNITS : 0;
     if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
         !ReadFile(file, tail, sizeof tail, &got, nullptr))
         return GetLastError();
@@ -118,7 +111,7 @@ DWORD take_save_lock(owned_file* lock)
     owned_string path(notes_lock_path());
     if (!path.value)
         return ERROR_NOT_ENOUGH_MEMORY;
-    DWORD start = GetTickCount();
+    wait_deadline deadline = deadline_after(LOCK_WAIT_MS);
     for (;;) {
         lock->reset(CreateFileW(wide_text(path.value), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
                                 nullptr, OPEN_ALWAYS,
@@ -132,9 +125,8 @@ DWORD take_save_lock(owned_file* lock)
                      GetFileAttributesW(wide_text(path.value)) != INVALID_FILE_ATTRIBUTES);
         if (!held)
             return 0;  // a folder that takes no lock file at all
-        if (GetTickCount() - start >= LOCK_WAIT_MS)
+        if (!pause_before_deadline(deadline, LOCK_PAUSE_MS))
             return ERROR_LOCK_HELD;
-        pause_waiting(LOCK_PAUSE_MS);
     }
 }
 
@@ -159,7 +151,7 @@ DWORD replace_notes(string_handle text, const wchar_t* notes_file, file_state* w
     if (error)
         return error;
     uint32_t length = string_bytes(text);
-    byte_run runs[] = {{string_text(text), length}, {LINE_END, LINE_END_BYTES}};
+    byte_run runs[] = {{string_text(text), length}, {LINE_END, LINE_END_UNITS}};
     uint32_t count = ends_with_line_end(string_text(text), length) ? 1 : 2;
     // The rename cannot replace a read-only file on Windows.
     attributes_cleared protection(notes_file);
@@ -208,11 +200,11 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
     if (!error && !SetFilePointerEx(file.get(), old_size, nullptr, FILE_BEGIN))
         error = GetLastError();
     if (!error && needs_line_end)
-        error = write_counted(file.get(), LINE_END, LINE_END_BYTES, &after);
+        error = write_counted(file.get(), LINE_END, LINE_END_UNITS, &after);
     if (!error)
         error = write_counted(file.get(), string_text(text), string_bytes(text), &after);
     if (!error && !ends_with_line_end(string_text(text), string_bytes(text)))
-        error = write_counted(file.get(), LINE_END, LINE_END_BYTES, &after);
+        error = write_counted(file.get(), LINE_END, LINE_END_UNITS, &after);
     if (!error && !save_flush(file.get()))
         error = GetLastError();
     if (error) {
