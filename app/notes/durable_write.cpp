@@ -60,11 +60,8 @@ DWORD rename_onto(const wchar_t* source, const wchar_t* target, const file_state
     for (uint32_t attempt = 0; attempt < RENAME_TRIES; ++attempt) {
         if (attempt > 0)
             pause_waiting(RENAME_PAUSE_MS);
-        if (expected) {
-            DWORD unread = 0;
-            if (!same_file_state(read_file_state(target, nullptr, &unread), *expected))
-                return ERROR_TARGET_CHANGED;
-        }
+        if (expected && !still_same_file(target, *expected))
+            return ERROR_TARGET_CHANGED;
         if (save_move(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return 0;
         error = GetLastError();

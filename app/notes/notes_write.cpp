@@ -160,7 +160,7 @@ DWORD replace_notes(string_handle text, const wchar_t* notes_file, file_state* w
         protection.restore();
         return error;
     }
-    *written = {true, true, 0, FNV_START};
+    *written = {true, true, 0, FNV_START, 0};
     for (uint32_t i = 0; i < count; ++i)
         extend_file_state(written, runs[i].bytes, runs[i].length);
     return 0;
@@ -179,13 +179,10 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
             return expected ? ERROR_TARGET_CHANGED : replace_notes(text, notes_file, written);
         return error;
     }
-    if (expected) {
-        DWORD unread = 0;
-        if (!same_file_state(read_open_file_state(file.get(), nullptr, &unread), *expected)) {
-            file.close();
-            protection.restore();
-            return ERROR_TARGET_CHANGED;
-        }
+    if (expected && !still_same_open_file(file.get(), *expected)) {
+        file.close();
+        protection.restore();
+        return ERROR_TARGET_CHANGED;
     }
 
     LARGE_INTEGER old_size = {};
