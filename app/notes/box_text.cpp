@@ -3,7 +3,8 @@
 
 #include <stdlib.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/gathered_bytes.h"
+#include "app/notes/line_end.h"
 #include "runtime/controls/controls.h"
 #include "runtime/strings/strings.h"
 
@@ -51,8 +52,8 @@ uint32_t units_to_show(const wchar_t* units, uint32_t count)
     // Lines of the box end in CR LF; a CR or an LF alone stays inside them.
     uint32_t line_start = 0;
     for (uint32_t at = 0; at < count; ++at) {
-        if (at + 1 < count && units[at] == L'\r' && units[at + 1] == L'\n') {
-            line_start = at + 2;
+        if (line_end_at(units, at, count)) {
+            line_start = at + LINE_END_UNITS;
             ++at;
         } else if (at - line_start >= LONGEST_SHOWN_LINE) {
             return IS_HIGH_SURROGATE(units[at - 1]) ? at - 1 : at;

@@ -4,9 +4,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/notes/line_end.h"
+
 namespace {
 
-const wchar_t CARRIAGE_RETURN = L'\r';
 const wchar_t LINE_FEED = L'\n';
 
 // Where the shown text ends inside a line, the units of a line end that
@@ -18,9 +19,7 @@ uint32_t starting_line_end(merge_text shown, merge_text box)
         return 0;
     if (box.units[at] == LINE_FEED)
         return 1;
-    return at + 1 < box.count && box.units[at] == CARRIAGE_RETURN && box.units[at + 1] == LINE_FEED
-               ? 2
-               : 0;
+    return line_end_at(box.units, at, box.count) ? LINE_END_UNITS : 0;
 }
 
 // Lines of the box that no shown line stays as: unkept[j] for box line j.
@@ -44,6 +43,24 @@ bool unkept_lines(const line_list& shown, const line_list& box, bool** unkept)
     return true;
 }
 
+// Two texts cut into lines, each given a last line end, and the lines of the
+// second that no line of the first stays as.
+struct unkept_split {
+    line_list first, second;
+    bool* unkept = nullptr;  // owned, malloc'd: unkept[j] for line j of `second`
+    unkept_split() = default;
+    unkept_split(const unkept_split&) = delete;
+    unkept_split& operator=(const unkept_split&) = delete;
+    ~unkept_split() { free(unkept); }
+};
+
+// False when memory ran out.
+bool split_unkept(merge_text first, merge_text second, unkept_split* split)
+{
+    return split_ended_lines(first, &split->first) && split_ended_lines(second, &split->second) &&
+           unkept_lines(split->first, split->second, &split->unkept);
+}
+
 }  // namespace
 
 bool added_to_shown(merge_text shown, merge_text box, string_handle* added)
@@ -57,11 +74,11 @@ bool added_to_shown(merge_text shown, merge_text box, string_handle* added)
         *added = copy_wide_string(box.units + from, box.count - from);
         return *added != 0;
     }
-    line_list shown_lines, box_lines;
-    bool* unkept = nullptr;
-    if (!split_ended_lines(shown, &shown_lines) || !split_ended_lines(box, &box_lines) ||
-        !unkept_lines(shown_lines, box_lines, &unkept))
+    unkept_split split;
+    if (!split_unkept(shown, box, &split))
         return false;
+    const line_list& box_lines = split.second;
+    const bool* unkept = split.unkept;
     // Counted first, then copied.
     uint32_t units = 0;
     for (uint32_t j = 0; j < box_lines.count; ++j)
@@ -76,22 +93,18 @@ bool added_to_shown(merge_text shown, merge_text box, string_handle* added)
             at += box_lines.length(j);
         }
     }
-    free(unkept);
     return ok;
 }
 
 bool holds_lines(merge_text outer, merge_text inner)
 {
-    line_list outer_lines, inner_lines;
-    bool* unkept = nullptr;
-    if (!split_ended_lines(inner, &inner_lines) || !split_ended_lines(outer, &outer_lines) ||
-        !unkept_lines(inner_lines, outer_lines, &unkept))
+    unkept_split split;
+    if (!split_unkept(inner, outer, &split))
         return false;
     // Every inner line is matched when the lines of outer left unmatched are
     // the difference in count.
     uint32_t unmatched = 0;
-    for (uint32_t j = 0; j < outer_lines.count; ++j)
-        unmatched += unkept[j] ? 1 : 0;
-    free(unkept);
-    return outer_lines.count - unmatched == inner_lines.count;
+    for (uint32_t j = 0; j < split.second.count; ++j)
+        unmatched += split.unkept[j] ? 1 : 0;
+    return split.second.count - unmatched == split.first.count;
 }

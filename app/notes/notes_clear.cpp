@@ -4,6 +4,7 @@
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_record.h"
 #include "app/notes/notes_write.h"
+#include "app/notes/recycle_bin.h"
 #include "app/notes/owned_string.h"
 #include "runtime/files/files.h"
 #include "runtime/strings/strings.h"
@@ -27,7 +28,7 @@ bool remove_notes_file(HWND owner)
     owned_string notes_file(notes_file_path());
     if (!notes_file.value)
         return true;
-    file_handle lock;
+    owned_file lock;  // owned: the save lock, held until the file is dealt with
     if (take_save_lock(&lock) != 0)
         return true;
     DWORD error = 0;

@@ -4,7 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/byte_hash.h"
+#include "app/notes/line_end.h"
 
 line_list::~line_list()
 {
@@ -46,13 +47,12 @@ bool split_ended_lines(merge_text text, line_list* lines)
 {
     if (text.count == 0 || ends_line(text, text.count))
         return split_lines(text, lines);
-    lines->ended = static_cast<wchar_t*>(malloc((text.count + 2) * sizeof(wchar_t)));
+    lines->ended = static_cast<wchar_t*>(malloc((text.count + LINE_END_UNITS) * sizeof(wchar_t)));
     if (!lines->ended)
         return false;
     memcpy(lines->ended, text.units, text.count * sizeof(wchar_t));
-    lines->ended[text.count] = L'\r';
-    lines->ended[text.count + 1] = L'\n';
-    return split_lines({lines->ended, text.count + 2}, lines);
+    memcpy(lines->ended + text.count, LINE_END_WIDE, LINE_END_UNITS * sizeof(wchar_t));
+    return split_lines({lines->ended, text.count + LINE_END_UNITS}, lines);
 }
 
 bool same_line(const line_list& a, uint32_t i, const line_list& b, uint32_t j)

@@ -4,6 +4,8 @@
 #include "app/notes/notes_load.h"
 
 #include "app/notes/box_text.h"
+#include "app/notes/busy_wait.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/notes_record.h"
 #include "app/notes/owned_string.h"
@@ -13,45 +15,48 @@
 namespace {
 
 const int16_t READ_FILE_NUMBER = 1;
-// INPUT; read access, access-stated, lock code 1: nobody else may write the
-// notes while they are read.
+// INPUT; read access, access-stated, lock code 1: nobody else writes the
+// notes while they are read (the file is the snapshot's, shared with readers
+// only), so the run-time may trust the bytes it has buffered.
 const uint16_t MODE_INPUT_LOCKED =
     file_mode_word(FILE_MODE_INPUT, FILE_ACCESS_READ | FILE_ACCESS_STATED | FILE_LOCK_EXCLUSIVE);
 static_assert(MODE_INPUT_LOCKED == 0x1A1, "INPUT, read, access-stated, lock code 1");
 const int32_t READ_RECORD_LENGTH = 128;
 
-const char LINE_END[] = "\r\n";
-const wchar_t LINE_END_WIDE[] = L"\r\n";
-
-// What the notes file is now, by its bytes.
-file_state current_notes_state()
-{
-    owned_string path(notes_file_path());
-    file_state state = {true, false, 0, 0};
-    DWORD error = 0;
-    if (path.value)
-        state = read_file_state(wide_text(path.value), nullptr, &error);
-    return state;
-}
-
 }  // namespace
 
-namespace {
+void take_notes_snapshot(notes_snapshot* snapshot, bool with_bytes)
+{
+    snapshot->bytes.release();
+    snapshot->file.close();
+    owned_string path(notes_file_path());
+    if (!path.value) {
+        snapshot->state = {true, false, 0, 0, 0};
+        snapshot->error = ERROR_NOT_ENOUGH_MEMORY;
+        return;
+    }
+    snapshot->state = read_held_file_state(wide_text(path.value), &snapshot->file,
+                                           with_bytes ? &snapshot->bytes : nullptr,
+                                           &snapshot->error);
+}
 
-// One reading of the notes file; see read_notes_as_shown.
-notes_reading read_notes_once()
+notes_reading read_held_notes(const notes_snapshot& snapshot)
 {
     activation frame;
-    notes_reading reading = {0, NOTES_CODE_PAGE, true, false, {}};
-    file_state before = current_notes_state();
+    notes_reading reading = {0, NOTES_CODE_PAGE, true, false, snapshot.state};
     // The lines are gathered in one growing buffer, so reading is linear in
     // the size of the file.
     gathered_bytes text;
     bool memory_ran_out = false;
 
-    push_notes_file_path();
-    open_file(MODE_INPUT_LOCKED, READ_RECORD_LENGTH, 1, nullptr, READ_FILE_NUMBER);
-    bool opened = error_number() == RUNTIME_ERROR_NONE;
+    // The run-time reads the file the snapshot holds: no other program
+    // writes it meanwhile.
+    bool opened = false;
+    if (snapshot.file.held()) {
+        push_notes_file_path();
+        open_file(MODE_INPUT_LOCKED, READ_RECORD_LENGTH, 1, snapshot.file.get(), READ_FILE_NUMBER);
+        opened = error_number() == RUNTIME_ERROR_NONE;
+    }
     if (!opened)
         reading.whole = false;
     // The first line is read without an end-of-file test: a file that could
@@ -64,16 +69,18 @@ notes_reading read_notes_once()
             reading.busy = true;
         }
         if (!text.append(string_text(line.value), string_bytes(line.value)) ||
-            !text.append(LINE_END, 2)) {
+            !text.append(LINE_END, LINE_END_UNITS)) {
             memory_ran_out = true;
             break;
         }
     } while (reading.whole && !end_of_file(READ_FILE_NUMBER));
     close_file(READ_FILE_NUMBER, 0);
     clear_error();
-    reading.state = current_notes_state();
-    reading.busy = reading.busy || !opened || !same_file_state(before, reading.state);
-    if (reading.busy || !reading.state.known)
+    // A program that ignores share modes (a native program under Wine) may
+    // still have written it: its stamp tells, without another read.
+    reading.busy = reading.busy || !opened || !snapshot.state.known ||
+                   stamp_shows_change(stamp_of_open_file(snapshot.file.get()), snapshot.state);
+    if (reading.busy)
         reading.whole = false;
 
     notes_text shown = {0, NOTES_CODE_PAGE, false, false};
@@ -85,7 +92,7 @@ notes_reading read_notes_once()
     if (!shown.ok) {
         // What could not be decoded is not in the text: one empty line is.
         reading.whole = false;
-        shown.text = copy_wide_string(LINE_END_WIDE, 2);
+        shown.text = copy_wide_string(LINE_END_WIDE, LINE_END_UNITS);
     }
     if (!shown.exact)
         reading.whole = false;  // bytes shown as substitutes would be lost by a replace
@@ -94,17 +101,21 @@ notes_reading read_notes_once()
     return reading;
 }
 
-}  // namespace
-
 notes_reading read_notes_as_shown()
 {
-    DWORD start = GetTickCount();
+    wait_deadline deadline = deadline_after(BUSY_WAIT_MS);
     for (;;) {
-        notes_reading reading = read_notes_once();
-        if (!reading.busy || GetTickCount() - start >= BUSY_WAIT_MS)
+        notes_reading reading;
+        {
+            notes_snapshot snapshot;  // let go before the pause
+            take_notes_snapshot(&snapshot, false);
+            reading = read_held_notes(snapshot);
+        }
+        if (!reading.busy)
+            return reading;
+        if (!pause_before_deadline(deadline, BUSY_PAUSE_MS))
             return reading;
         release_string(reading.text);
-        pause_answering(BUSY_PAUSE_MS);
     }
 }
 

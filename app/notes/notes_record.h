@@ -6,7 +6,8 @@
 
 #include <stdint.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/byte_hash.h"
+#include "app/notes/file_state.h"
 #include "app/notes/notes_text.h"
 #include "runtime/strings/strings.h"
 

@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "app/notes/box_text.h"
+#include "app/notes/busy_wait.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_addition.h"
 #include "app/notes/notes_load.h"
 #include "app/notes/notes_merge.h"
@@ -21,9 +23,6 @@ namespace {
 // file as it is then, this many times at most.
 const uint32_t MERGE_TRIES = 20;
 
-const wchar_t LINE_END[] = L"\r\n";
-const uint32_t LINE_END_UNITS = 2;
-
 // What the save does with the notes file as it is now, from one read of it.
 struct save_plan {
     DWORD error;      // the file could not be read: the save fails
@@ -33,22 +32,20 @@ struct save_plan {
     file_state now;   // the file as it was read
 };
 
-save_plan plan_save(const wchar_t* notes_file)
+save_plan plan_save(const notes_snapshot& snapshot)
 {
-    gathered_bytes current;
-    DWORD error = 0;
-    file_state now = read_file_state(notes_file, &current, &error);
+    const file_state& now = snapshot.state;
     if (!now.exists)
         return {0, true, false, notes.form, now};  // gone, or never there: written anew
     // A file that stays busy, or cannot be read, is never written blindly:
     // what it holds now is not known.
     if (!now.known)
-        return {error ? error : ERROR_READ_FAULT, false, false, notes.form, now};
+        return {snapshot.error ? snapshot.error : ERROR_READ_FAULT, false, false, notes.form, now};
     if (same_file_state(now, notes.seen))
         return {0, !notes.partly_shown, false, notes.form, now};
     // Changed or made since the slate saw it: merged with the box, or what
     // the box adds goes after what is there now, in that file's form.
-    return {0, false, true, form_of_notes(current.data, current.size), now};
+    return {0, false, true, form_of_notes(snapshot.bytes.data, snapshot.bytes.size), now};
 }
 
 // A notes file another program holds (open without sharing, or its bytes
@@ -110,8 +107,7 @@ DWORD write_merged(const notes_reading& theirs, string_handle merged, const wcha
 // memory for it.
 string_handle saved_text(const box_text& text)
 {
-    bool ends_line = text.count >= LINE_END_UNITS &&
-                     text.units[text.count - 2] == L'\r' && text.units[text.count - 1] == L'\n';
+    bool ends_line = ends_with_line_end(text.units, text.count);
     uint32_t units = text.count + (ends_line ? 0 : LINE_END_UNITS);
     string_handle saved = alloc_wide_string(units);
     if (!saved)
@@ -119,7 +115,7 @@ string_handle saved_text(const box_text& text)
     wchar_t* at = const_cast<wchar_t*>(wide_text(saved));
     memcpy(at, text.units, text.count * sizeof(wchar_t));
     if (!ends_line)
-        memcpy(at + text.count, LINE_END, LINE_END_UNITS * sizeof(wchar_t));
+        memcpy(at + text.count, LINE_END_WIDE, LINE_END_UNITS * sizeof(wchar_t));
     return saved;
 }
 
@@ -127,23 +123,32 @@ string_handle saved_text(const box_text& text)
 // line from the base and written in the file's own form (see write_merged).
 // Without a base, a file whose lines all lie in the box, in order, is the
 // base (as after a recovery copy that kept none, restored over the file).
-// The file is read with the load's rules; when it changes again before the
-// write, the merge starts again from it.  A file that stays busy fails the
-// save (*error).  False when the file cannot be read whole, lies not in the
-// box, or memory runs out: the caller adds what is new after it instead.
-bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, file_state* written,
-                     string_handle* merged)
+// The file's lines are read with the load's rules from the save's snapshot,
+// which is then let go; when the file changes again before the write, it is
+// read once more and the merge starts again from it.  A file that stays
+// busy fails the save (*error).  False when the file cannot be read whole,
+// lies not in the box, or memory runs out: the caller adds what is new after
+// it instead.
+bool merge_with_file(const box_text& text, const wchar_t* path, notes_snapshot* now, DWORD* error,
+                     file_state* written, string_handle* merged)
 {
     owned_string mine(saved_text(text));
     if (!mine.value)
         return false;
-    for (uint32_t attempt = 0; attempt < MERGE_TRIES; ++attempt) {
-        notes_reading theirs = read_notes_as_shown();
+    wait_deadline busy = deadline_after(BUSY_WAIT_MS);
+    for (uint32_t attempt = 0; attempt < MERGE_TRIES;) {
+        notes_reading theirs = read_held_notes(*now);
+        now->file.close();  // the write opens the file itself
         if (theirs.state.known && theirs.state.length == 0) {
             // An empty file holds no lines (the load shows it as one empty
             // line): nothing of it can be lost, and the box is written whole.
             release_string(theirs.text);
             theirs = {0, theirs.form, true, false, theirs.state};
+        }
+        if (theirs.busy && pause_before_deadline(busy, BUSY_PAUSE_MS)) {
+            release_string(theirs.text);
+            take_notes_snapshot(now, false);
+            continue;
         }
         owned_string theirs_text(theirs.text);
         if (theirs.busy) {
@@ -158,7 +163,7 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
         if (!notes.base_known || file.count == 0) {
             if (!holds_lines(box, file))
                 return false;
-            result.value = copy_wide_string(box.units, box.count);  // the merge with the file as base
+            result.reset(copy_wide_string(box.units, box.count));  // the merge with the file as base
             if (!result.value)
                 return false;
         } else if (!merge_notes({wide_text(notes_base), wide_units(notes_base)}, file, box,
@@ -167,12 +172,12 @@ bool merge_with_file(const box_text& text, const wchar_t* path, DWORD* error, fi
         }
         *error = write_merged(theirs, result.value, path, written);
         if (*error != ERROR_TARGET_CHANGED) {
-            if (!*error) {
-                *merged = result.value;
-                result.value = 0;
-            }
+            if (!*error)
+                *merged = result.release();
             return true;
         }
+        ++attempt;
+        take_notes_snapshot(now, false);  // changed meanwhile: read once more
     }
     *error = ERROR_SHARING_VIOLATION;  // changed again and again while it was merged
     return true;
@@ -185,10 +190,11 @@ DWORD add_what_is_new(const box_text& text, const wchar_t* path, const save_plan
                       file_state* written)
 {
     owned_string added;
-    bool ok = notes.base_known
-                  ? added_to_shown({wide_text(notes_base), wide_units(notes_base)},
-                                   {text.units, text.count}, &added.value)
-                  : (added.value = copy_wide_string(text.units, text.count)) != 0;
+    if (!notes.base_known)
+        added.reset(copy_wide_string(text.units, text.count));
+    bool ok = notes.base_known ? added_to_shown({wide_text(notes_base), wide_units(notes_base)},
+                                                {text.units, text.count}, &added.value)
+                               : added.value != 0;
     if (!ok)
         return ERROR_NOT_ENOUGH_MEMORY;
     *written = plan.now;
@@ -224,19 +230,24 @@ save_outcome keep_notes(HWND box)
         return outcome_of(ERROR_NOT_ENOUGH_MEMORY);
     const wchar_t* path = wide_text(notes_file.value);
 
-    file_handle lock;
+    owned_file lock;  // owned: the save lock, held until the save is done
     DWORD error = take_save_lock(&lock);
     if (error)
         return outcome_of(error);
-    if (lock.open())
+    if (lock.held())
         remove_stray_temporaries();
-    save_plan plan = plan_save(path);
+    notes_snapshot now;  // the one read of the notes file this save makes, unless it changes
+    take_notes_snapshot(&now, true);
+    save_plan plan = plan_save(now);
+    now.bytes.release();
     if (plan.error)
         return outcome_of(plan.error);
     file_state written = {};
     owned_string merged;
-    if (plan.changed && !notes.partly_shown &&
-        merge_with_file(text, path, &error, &written, &merged.value)) {
+    bool merged_here = plan.changed && !notes.partly_shown &&
+                       merge_with_file(text, path, &now, &error, &written, &merged.value);
+    now.file.close();  // the writes below open the file themselves
+    if (merged_here) {
         if (error)
             return outcome_of(error);
         set_notes_base(wide_text(merged.value), wide_units(merged.value));

@@ -1,6 +1,8 @@
 // The save's writes on the notes file.
 #include "app/notes/notes_write.h"
 
+#include "app/notes/busy_wait.h"
+#include "app/notes/line_end.h"
 #include "app/notes/notes_path.h"
 #include "app/notes/numbered_files.h"
 #include "app/notes/owned_string.h"
@@ -21,14 +23,6 @@ const uint32_t TEMPORARY_NAME_TRIES = 64;
 // so, rather than race another slate without it.
 const DWORD LOCK_WAIT_MS = 10000;
 const DWORD LOCK_PAUSE_MS = 20;
-
-const char LINE_END[] = "\r\n";
-const uint32_t LINE_END_BYTES = 2;
-
-bool ends_with_line_end(const char* bytes, uint32_t length)
-{
-    return length >= LINE_END_BYTES && bytes[length - 2] == '\r' && bytes[length - 1] == '\n';
-}
 
 // Attributes that keep a rename or a write from a notes file; cleared for the
 // save and put back when the file is not replaced.
@@ -55,7 +49,7 @@ struct attributes_cleared {
 
 // Creates a temporary file of a name no other save holds at the same moment
 // (CREATE_NEW fails on every taken name) and gives its path in *path.
-DWORD create_temporary(file_handle* file, string_handle* path)
+DWORD create_temporary(owned_file* file, string_handle* path)
 {
     static uint32_t sequence;
     uint32_t start = GetCurrentProcessId() * SAVES_PER_PROCESS + sequence++;
@@ -64,9 +58,9 @@ DWORD create_temporary(file_handle* file, string_handle* path)
         string_handle candidate = numbered_file_path(NUMBERED_SAVE_TEMPORARY, start + attempt);
         if (!candidate)
             return ERROR_NOT_ENOUGH_MEMORY;
-        file->handle = CreateFileW(wide_text(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file->open()) {
+        file->reset(CreateFileW(wide_text(candidate), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file->held()) {
             *path = candidate;
             return 0;
         }
@@ -99,10 +93,10 @@ DWORD find_old_end(HANDLE file, LARGE_INTEGER* old_size, bool* needs_line_end)
         return GetLastError();
     if (old_size->QuadPart == 0)
         return 0;
-    char tail[LINE_END_BYTES] = {};
+    char tail[LINE_END_UNITS] = {};
     DWORD got = 0;
     LARGE_INTEGER at;
-    at.QuadPart = old_size->QuadPart >= LINE_END_BYTES ? old_size->QuadPart - LINE_END_BYTES : 0;
+    at.QuadPart = old_size->QuadPart >= LINE_END_UNITS ? old_size->QuadPart - LINE_END_UNITS : 0;
     if (!SetFilePointerEx(file, at, nullptr, FILE_BEGIN) ||
         !ReadFile(file, tail, sizeof tail, &got, nullptr))
         return GetLastError();
@@ -112,17 +106,17 @@ DWORD find_old_end(HANDLE file, LARGE_INTEGER* old_size, bool* needs_line_end)
 
 }  // namespace
 
-DWORD take_save_lock(file_handle* lock)
+DWORD take_save_lock(owned_file* lock)
 {
     owned_string path(notes_lock_path());
     if (!path.value)
         return ERROR_NOT_ENOUGH_MEMORY;
-    DWORD start = GetTickCount();
+    wait_deadline deadline = deadline_after(LOCK_WAIT_MS);
     for (;;) {
-        lock->handle = CreateFileW(wide_text(path.value), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
-                                   nullptr, OPEN_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (lock->open())
+        lock->reset(CreateFileW(wide_text(path.value), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (lock->held())
             return 0;
         DWORD error = GetLastError();
         // Held by another save, or deleted by it and not yet gone.
@@ -131,9 +125,8 @@ DWORD take_save_lock(file_handle* lock)
                      GetFileAttributesW(wide_text(path.value)) != INVALID_FILE_ATTRIBUTES);
         if (!held)
             return 0;  // a folder that takes no lock file at all
-        if (GetTickCount() - start >= LOCK_WAIT_MS)
+        if (!pause_before_deadline(deadline, LOCK_PAUSE_MS))
             return ERROR_LOCK_HELD;
-        pause_answering(LOCK_PAUSE_MS);
     }
 }
 
@@ -152,13 +145,13 @@ void remove_stray_temporaries()
 DWORD replace_notes(string_handle text, const wchar_t* notes_file, file_state* written,
                     const file_state* expected)
 {
-    file_handle file;
+    owned_file file;  // owned: the new file, until write_then_rename closes it
     owned_string temporary;
     DWORD error = create_temporary(&file, &temporary.value);
     if (error)
         return error;
     uint32_t length = string_bytes(text);
-    byte_run runs[] = {{string_text(text), length}, {LINE_END, LINE_END_BYTES}};
+    byte_run runs[] = {{string_text(text), length}, {LINE_END, LINE_END_UNITS}};
     uint32_t count = ends_with_line_end(string_text(text), length) ? 1 : 2;
     // The rename cannot replace a read-only file on Windows.
     attributes_cleared protection(notes_file);
@@ -167,7 +160,7 @@ DWORD replace_notes(string_handle text, const wchar_t* notes_file, file_state* w
         protection.restore();
         return error;
     }
-    *written = {true, true, 0, FNV_START};
+    *written = {true, true, 0, FNV_START, 0};
     for (uint32_t i = 0; i < count; ++i)
         extend_file_state(written, runs[i].bytes, runs[i].length);
     return 0;
@@ -177,48 +170,45 @@ DWORD append_notes(string_handle text, const wchar_t* notes_file, const file_sta
                    file_state* written, const file_state* expected)
 {
     attributes_cleared protection(notes_file);
-    file_handle file;
-    file.handle = open_when_free(notes_file, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
-    if (!file.open()) {
+    // Owned: the notes file, held against other writers while text is added.
+    owned_file file(open_when_free(notes_file, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING));
+    if (!file.held()) {
         DWORD error = GetLastError();
         protection.restore();
         if (error == ERROR_FILE_NOT_FOUND)
             return expected ? ERROR_TARGET_CHANGED : replace_notes(text, notes_file, written);
         return error;
     }
-    if (expected) {
-        DWORD unread = 0;
-        if (!same_file_state(read_open_file_state(file.handle, nullptr, &unread), *expected)) {
-            file.close();
-            protection.restore();
-            return ERROR_TARGET_CHANGED;
-        }
+    if (expected && !still_same_open_file(file.get(), *expected)) {
+        file.close();
+        protection.restore();
+        return ERROR_TARGET_CHANGED;
     }
 
     LARGE_INTEGER old_size = {};
     bool needs_line_end = false;
-    DWORD error = find_old_end(file.handle, &old_size, &needs_line_end);
+    DWORD error = find_old_end(file.get(), &old_size, &needs_line_end);
     // The file as the save read it, unless another program changed its
     // length since: then it is read once more after the write.  (A change
     // that keeps the length is not seen here; the next save then finds the
     // file other than it was left, and adds after it rather than replace.)
     file_state after = before;
     bool counted = before.known && before.length == static_cast<uint64_t>(old_size.QuadPart);
-    if (!error && !SetFilePointerEx(file.handle, old_size, nullptr, FILE_BEGIN))
+    if (!error && !SetFilePointerEx(file.get(), old_size, nullptr, FILE_BEGIN))
         error = GetLastError();
     if (!error && needs_line_end)
-        error = write_counted(file.handle, LINE_END, LINE_END_BYTES, &after);
+        error = write_counted(file.get(), LINE_END, LINE_END_UNITS, &after);
     if (!error)
-        error = write_counted(file.handle, string_text(text), string_bytes(text), &after);
+        error = write_counted(file.get(), string_text(text), string_bytes(text), &after);
     if (!error && !ends_with_line_end(string_text(text), string_bytes(text)))
-        error = write_counted(file.handle, LINE_END, LINE_END_BYTES, &after);
-    if (!error && !save_flush(file.handle))
+        error = write_counted(file.get(), LINE_END, LINE_END_UNITS, &after);
+    if (!error && !save_flush(file.get()))
         error = GetLastError();
     if (error) {
         // The old notes come back byte for byte.
-        SetFilePointerEx(file.handle, old_size, nullptr, FILE_BEGIN);
-        SetEndOfFile(file.handle);
-        save_flush(file.handle);
+        SetFilePointerEx(file.get(), old_size, nullptr, FILE_BEGIN);
+        SetEndOfFile(file.get());
+        save_flush(file.get());
     }
     DWORD close_error = close_written_file(&file);
     protection.restore();

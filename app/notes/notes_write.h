@@ -10,7 +10,9 @@
 
 #include <windows.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/durable_write.h"
+#include "app/notes/file_state.h"
+#include "app/notes/owned_handle.h"
 #include "runtime/core/core.h"
 
 // Takes the save lock "veslinn.lck" into *lock: a file opened without
@@ -19,7 +21,7 @@
 // no lock file at all (then no other slate can take one there either).  0, or
 // the error that stopped it: ERROR_LOCK_HELD when another program held the
 // lock all the while the save waited.
-DWORD take_save_lock(file_handle* lock);
+DWORD take_save_lock(owned_file* lock);
 const DWORD ERROR_LOCK_HELD = APPLICATION_ERROR_BIT | 2;
 // The notes file stayed busy past the wait (another program holds it open
 // without sharing, or has locked its bytes): the save fails with this.

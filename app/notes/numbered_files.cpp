@@ -49,6 +49,19 @@ bool number_of_name(const wchar_t* name, numbered_kind kind, uint32_t* number)
     return true;
 }
 
+// A search of the notes folder, closed once (by FindClose, not CloseHandle).
+struct owned_search {
+    HANDLE handle;  // owned: INVALID_HANDLE_VALUE when the search found nothing
+    explicit owned_search(HANDLE search) : handle(search) {}
+    owned_search(const owned_search&) = delete;
+    owned_search& operator=(const owned_search&) = delete;
+    ~owned_search()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            FindClose(handle);
+    }
+};
+
 }  // namespace
 
 string_handle numbered_file_path(numbered_kind kind, uint32_t number)
@@ -66,8 +79,8 @@ void walk_numbered_files(numbered_kind kind, numbered_visit visit, void* context
     if (!pattern.value)
         return;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(wide_text(pattern.value), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    owned_search search(FindFirstFileW(wide_text(pattern.value), &found));
+    if (search.handle == INVALID_HANDLE_VALUE)
         return;
     do {
         uint32_t number = 0;
@@ -76,6 +89,5 @@ void walk_numbered_files(numbered_kind kind, numbered_visit visit, void* context
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
             number_of_name(found.cFileName, kind, &number))
             visit(number, found, context);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+    } while (FindNextFileW(search.handle, &found));
 }

@@ -17,4 +17,11 @@ struct owned_string {
         release_string(value);
         value = h;
     }
+    // Gives the string up without releasing it: the caller owns it now.
+    string_handle release()
+    {
+        string_handle h = value;
+        value = 0;
+        return h;
+    }
 };

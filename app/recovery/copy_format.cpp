@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "app/notes/durable_write.h"
 #include "app/notes/notes_text.h"
 
 namespace {
@@ -84,10 +85,10 @@ DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target,
                              {&base_piece, sizeof base_piece},
                              {base.utf8, base.bytes}};
     DWORD error = 0;
-    file_handle file;
-    file.handle = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (!file.open())
+    // Owned: the temporary file, until write_then_rename closes it.
+    owned_file file(CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.held())
         error = GetLastError();
     else
         error = write_then_rename(&file, temporary, target, runs, content.base ? 5 : 3);

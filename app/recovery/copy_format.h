@@ -20,7 +20,7 @@
 
 #include <stdint.h>
 
-#include "app/notes/file_care.h"
+#include "app/notes/gathered_bytes.h"
 #include "app/notes/notes_record.h"
 #include "runtime/core/core.h"
 
@@ -76,7 +76,7 @@ DWORD write_copy_file(const wchar_t* temporary, const wchar_t* target,
 
 // A copy read back whole and checked: the record it keeps and its text.
 struct read_copy {
-    gathered_bytes bytes;
+    gathered_bytes bytes;  // owned: the copy's bytes, which the pieces below point into
     stored_record notes = {};
     const char* text = nullptr;  // UTF-8, inside `bytes`
     uint32_t text_bytes = 0;

@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "app/notes/busy_wait.h"
+#include "app/slate/answering_pause.h"
 #include "app/slate/notes_box.h"
 #include "app/slate/slate_callback.h"
 #include "runtime/controls/controls.h"
@@ -108,6 +110,9 @@ int32_t slate_main()
 int32_t show_slate(HWND parent)
 {
     activation frame;
+    // The notes' waits (for the save lock, a busy file) keep the slate
+    // answering.
+    set_wait_pause(pause_answering);
 
     // Pixel units: x and y are screen places and the size is the client
     // area's; the slate stays above other windows.
