@@ -47,6 +47,9 @@ as_user() {
 
 mkdir -p "$work/home"
 chown $user_id:$user_id "$work" "$work/home"
+# Each run starts with an empty Recycle Bin, as the build's own does (the
+# wine.start fixture): Wine's trash fills up from run to run.
+rm -rf "$work/home/xdg-data/Trash"
 if [ ! -f "$work/prefix/system.reg" ]; then
   echo "creating the Wine prefix of user $user_id (once)"
   if ! as_user sh "$here/../../scripts/make_wine_prefix.sh"; then
