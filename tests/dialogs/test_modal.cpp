@@ -310,16 +310,28 @@ TEST(modal, owner_is_disabled_and_idles)
     }
 }
 
+// Messages sent to the thread's windows, counted by a hook: a message sent
+// from elsewhere (another test's window taking the activation, say) is
+// handled inside PeekMessageW and wakes a waiting loop with nothing left in
+// its queue.
+static uint32_t g_sent_messages = 0;
+static LRESULT CALLBACK count_sent(int code, WPARAM wparam, LPARAM lparam)
+{
+    ++g_sent_messages;
+    return CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 // Where nobody takes idle messages (no owner, or DS_NOIDLEMSG), an idle
 // dialog waits for its next message: over two quiet seconds between two
-// timer ticks the loop does not look at its empty queue again and again.  A
-// loop that polls every millisecond does so about 2,000 times there under
-// Wine and 128 times on Windows (64 pauses a second); one that waits, only
-// when a message sent from elsewhere wakes it.
+// timer ticks the loop looks at its empty queue again only when a message
+// sent from elsewhere woke it.  A loop that polls every millisecond does so
+// about 1,750 times there under Wine (128 times on Windows), whatever was
+// sent.
 TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
 {
     const UINT QUIET_MS = 2000;
-    const uint32_t MOST_EMPTY_LOOKS = 50;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, count_sent, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
     for (bool with_owner : {false, true}) {
         SCOPED_TRACE(with_owner ? "an owner, DS_NOIDLEMSG" : "no owner");
         window_holder owner(with_owner ? make_owner_window() : nullptr);
@@ -327,16 +339,16 @@ TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
                                   with_owner ? WS_POPUP | WS_CAPTION | DS_NOIDLEMSG : 0, 0,
                                   owner.hwnd);
         g_script = callback_script();
-        uint32_t started = 0, looks = UINT32_MAX;
+        uint32_t looks_from = 0, sent_from = 0, looks = UINT32_MAX, sent = 0;
         int ticks = 0;
         g_script.act = [&](HWND d, uint32_t message, message_word, message_word) -> callback_result {
             if (message == WM_INITDIALOG) {
                 SetTimer(d, 1, 200, nullptr);  // the first tick comes once shown and painted
             } else if (message == WM_TIMER && ++ticks == 1) {
                 SetTimer(d, 1, QUIET_MS, nullptr);
-                started = g_empty_looks;
+                looks_from = g_empty_looks, sent_from = g_sent_messages;
             } else if (message == WM_TIMER) {
-                looks = g_empty_looks - started;
+                looks = g_empty_looks - looks_from, sent = g_sent_messages - sent_from;
                 KillTimer(d, 1);
                 end_dialog(d, 1);
             }
@@ -346,8 +358,10 @@ TEST(modal, idle_without_idle_messages_waits_for_the_next_message)
         int32_t result = 0;
         show_dialog_modal(dialog, recording_callback, &result);
         ASSERT_FALSE(modal_watchdog::fired) << seen_list();
-        EXPECT_LT(looks, MOST_EMPTY_LOOKS) << "empty looks again over " << QUIET_MS << " idle ms";
+        EXPECT_LE(looks, sent) << "empty looks again over " << QUIET_MS << " idle ms, with "
+                               << sent << " messages sent to the thread";
     }
+    UnhookWindowsHookEx(hook);
 }
 
 // A handle without a record still gets the two direct calls, then nothing.
